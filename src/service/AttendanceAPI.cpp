@@ -1,0 +1,128 @@
+#include "service/AttendanceAPI.h"
+
+#include "service/ServiceHost.h"
+#include "service/TransportErrors.h"
+#include "service/WireDecoding.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace {
+
+// Set on replies that we abort ourselves, so that their cancellation is not taken for a timeout.
+constexpr char abortedByClient[] = "dyx.abortedByClient";
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// A compact JSON object of text members, or nothing when a text is not valid Unicode.
+std::optional<QByteArray> serialise(const QMap<QString, QString> &body)
+{
+    nlohmann::json object = nlohmann::json::object();
+    for (auto it = body.cbegin(); it != body.cend(); ++it) {
+        if (!it.key().isValidUtf16() || !it.value().isValidUtf16())
+            return std::nullopt;
+        object[it.key().toStdString()] = it.value().toStdString();
+    }
+    return QByteArray::fromStdString(object.dump());
+}
+
+// CR, LF, NUL and the other control characters would end or split the header line.
+bool fitsInHeader(const QString &value)
+{
+    return std::none_of(value.cbegin(), value.cend(),
+                        [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    // Content and server errors (201-299, 401-499) only mirror the HTTP status, which is judged on its own.
+    return error != QNetworkReply::NoError && (error < 200 || (error > 299 && error < 400));
+}
+
+} // namespace
+
+AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(apiBaseURL(), serviceCaCertificates(), parent) {}
+
+AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> extraCaCertificates, QObject *parent)
+    : QObject(parent),
+      m_baseURL(std::move(baseURL)),
+      m_extraCaCertificates(std::move(extraCaCertificates)),
+      m_network(new QNetworkAccessManager(this))
+{
+}
+
+AttendanceAPI::~AttendanceAPI()
+{
+    for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>()) {
+        if (reply->isRunning()) {
+            reply->setProperty(abortedByClient, true);
+            reply->abort();
+        }
+    }
+}
+
+QCoro::Task<Result<LoginResult>> AttendanceAPI::login(QString username, QString password)
+{
+    QMap<QString, QString> body{{QStringLiteral("username"), username}, {QStringLiteral("password"), password}};
+    co_return co_await post<LoginResult>(QStringLiteral("auth/Login"), std::move(body), std::nullopt);
+}
+
+QCoro::Task<Result<AttendanceResponse>> AttendanceAPI::attendance(QString token, QString date)
+{
+    QMap<QString, QString> body{{QStringLiteral("date"), date}, {QStringLiteral("period"), QStringLiteral("day")}};
+    co_return co_await post<AttendanceResponse>(QStringLiteral("attendance/GetPersonalAttendance"), std::move(body),
+                                                std::move(token));
+}
+
+template <typename T>
+QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> body, std::optional<QString> token)
+{
+    if (m_baseURL.isEmpty())
+        co_return ServiceError{ServiceError::Kind::Setup,
+                               QStringLiteral("尚未设置考勤服务地址，请先在设置中填写服务主机")};
+    if (token && !fitsInHeader(*token))
+        co_return ServiceError{ServiceError::Kind::Setup,
+                               QStringLiteral("保存的登录凭据含有无法发送的字符，请退出后重新登录")};
+    const std::optional<QByteArray> json = serialise(body);
+    if (!json)
+        co_return ServiceError{ServiceError::Kind::Serialisation, QStringLiteral("请求内容含有无法编码的字符")};
+
+    QUrl url = m_baseURL;
+    url.setPath(url.path() + QLatin1Char('/') + path);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(m_timeout.count()));
+    request.setRawHeader("Content-Type", "application/json");
+    if (token)
+        request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    if (!m_extraCaCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCaCertificates);
+        request.setSslConfiguration(tls);
+    }
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->post(request, *json));
+    co_await reply.get();
+
+    if (isTransportFailure(reply->error())) {
+        const bool timedOut = !reply->property(abortedByClient).toBool();
+        co_return ServiceError{ServiceError::Kind::Transport, transportErrorDescription(reply->error(), timedOut)};
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+        co_return APIErrorType::invalidResponse();
+
+    Result<APIEnvelope<T>> envelope = decodeEnvelope<T>(reply->readAll());
+    if (!envelope.ok())
+        co_return envelope.error();
+    co_return envelope.value().outcome();
+}

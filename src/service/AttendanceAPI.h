@@ -1,0 +1,44 @@
+#pragma once
+
+#include "service/Result.h"
+#include "service/ServiceRecords.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslCertificate>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Client of the attendance service. It keeps nothing between calls: the caller passes the token to
+// each call. Destroying it aborts the calls in flight, so their callers resume.
+class AttendanceAPI : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The configured service: apiBaseURL() and serviceCaCertificates().
+    explicit AttendanceAPI(QObject *parent = nullptr);
+    AttendanceAPI(QUrl baseURL, QList<QSslCertificate> extraCaCertificates, QObject *parent = nullptr);
+    ~AttendanceAPI() override;
+
+    QCoro::Task<Result<LoginResult>> login(QString username, QString password);
+    QCoro::Task<Result<AttendanceResponse>> attendance(QString token, QString date);
+
+    // 60 s in the product; tests shorten it.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+private:
+    template <typename T>
+    QCoro::Task<Result<T>> post(QString path, QMap<QString, QString> body, std::optional<QString> token);
+
+    QUrl m_baseURL;
+    QList<QSslCertificate> m_extraCaCertificates;
+    std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
+    QNetworkAccessManager *m_network;
+};

@@ -1,0 +1,69 @@
+#include "service/ServiceHost.h"
+
+#include "platform/UserDefaults.h"
+
+namespace {
+
+QString configuredHost()
+{
+    const QVariant setting = UserDefaults::standard().value(QStringLiteral("dyx.service.host"));
+    if (setting.isValid())
+        return setting.typeId() == QMetaType::QString ? setting.toString() : QString();
+    return QStringLiteral(DYX_SERVICE_HOST);
+}
+
+const std::optional<QUrl> &configuredRoot()
+{
+    static const std::optional<QUrl> root = serviceRootFor(configuredHost());
+    return root;
+}
+
+} // namespace
+
+std::optional<QUrl> serviceRootFor(const QString &host)
+{
+    static const QString forbidden = QStringLiteral("/?#@\\");
+    if (host.isEmpty())
+        return std::nullopt;
+    for (const QChar c : host) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || forbidden.contains(c))
+            return std::nullopt;
+    }
+    QUrl root;
+    root.setScheme(QStringLiteral("https"));
+    root.setAuthority(host, QUrl::StrictMode);
+    root.setPath(QStringLiteral("/"));
+    if (!root.isValid() || root.host().isEmpty() || !root.userInfo().isEmpty())
+        return std::nullopt;
+    if (host.endsWith(QLatin1Char(':')) || root.port() == 0)
+        return std::nullopt;
+    return root;
+}
+
+QUrl apiBaseURL()
+{
+    static const QUrl url = [] {
+        if (!configuredRoot())
+            return QUrl();
+        QUrl api = *configuredRoot();
+        api.setPath(QStringLiteral("/api/dyx"));
+        return api;
+    }();
+    return url;
+}
+
+QUrl webURL()
+{
+    return configuredRoot().value_or(QUrl());
+}
+
+QList<QSslCertificate> serviceCaCertificates()
+{
+    static const QList<QSslCertificate> certificates = [] {
+        const QString path =
+            UserDefaults::standard().value(QStringLiteral("dyx.service.caCertificates")).toString();
+        return path.isEmpty() ? QList<QSslCertificate>()
+                              : QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    }();
+    return certificates;
+}

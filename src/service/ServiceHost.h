@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The one deployment setting: the service host ("host" or "host:port"), from the per-user setting
+// "dyx.service.host", else the build's default. The API and the website share it.
+
+// https://HOST/ for a host text that is exactly a host with an optional port; absent otherwise.
+std::optional<QUrl> serviceRootFor(const QString &host);
+
+// https://HOST/api/dyx, formed once; an empty URL when no valid host is configured.
+QUrl apiBaseURL();
+// https://HOST/, formed once; an empty URL when no valid host is configured.
+QUrl webURL();
+
+// Extra CAs to trust for the service, from the PEM file named by "dyx.service.caCertificates"; read
+// once. For a company whose service uses a private CA; certificate checks always stay on.
+QList<QSslCertificate> serviceCaCertificates();

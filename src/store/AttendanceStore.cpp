@@ -1,0 +1,121 @@
+#include "store/AttendanceStore.h"
+
+#include "platform/UserDefaults.h"
+#include "service/AttendanceAPI.h"
+#include "worktime/ChinaCalendar.h"
+
+#include <QPointer>
+
+namespace {
+
+const QString usernameKey = QStringLiteral("dyx.menubar.username");
+const QString remindersEnabledKey = QStringLiteral("dyx.punchReminders.enabled");
+
+// Long enough ago that every elapsed-time test passes after start-up and after a sign-out.
+QDateTime distantPast()
+{
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+// The service's ways of saying that the token is no longer accepted.
+bool meansSignedOut(const QString &description)
+{
+    return description.contains(QStringLiteral("请先登录")) || description.contains(QStringLiteral("登录已过期")) ||
+           description.contains(QStringLiteral("登录令牌无效"));
+}
+
+} // namespace
+
+AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initialToken, QObject *parent)
+    : QObject(parent),
+      m_token(std::move(initialToken)),
+      m_api(new AttendanceAPI(this)),
+      m_lastRefresh(distantPast()),
+      m_clock(&QDateTime::currentDateTimeUtc)
+{
+    const UserDefaults defaults = UserDefaults::standard();
+    m_username = defaults.value(usernameKey).toString();
+    const QVariant enabled = defaults.value(remindersEnabledKey);
+    m_remindersEnabled = enabled.typeId() == QMetaType::Bool ? enabled.toBool() : true;
+    Q_UNUSED(startPolling)
+}
+
+AttendanceStore::~AttendanceStore() = default;
+
+template <typename T>
+void AttendanceStore::publish(T &property, T value, void (AttendanceStore::*notify)())
+{
+    property = std::move(value);
+    emit(this->*notify)();
+    emit changed();
+}
+
+void AttendanceStore::setUsername(const QString &username)
+{
+    publish(m_username, username, &AttendanceStore::usernameChanged);
+}
+
+void AttendanceStore::setPassword(const QString &password)
+{
+    publish(m_password, password, &AttendanceStore::passwordChanged);
+}
+
+QCoro::Task<> AttendanceStore::refresh()
+{
+    if (!m_token || m_isBusy)
+        co_return;
+    publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
+    publish(m_message, QString(), &AttendanceStore::messageChanged);
+
+    const QString date = dayFormatter().string(now());
+    const std::optional<QString> token = m_token;
+    const QPointer<AttendanceStore> self(this);
+    const Result<AttendanceResponse> result = co_await m_api->attendance(*token, date);
+    if (!self)
+        co_return;
+    // Signed out, or in anew, while the answer was on its way: it belongs to nobody now.
+    if (m_token != token) {
+        publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+        co_return;
+    }
+
+    if (result.ok()) {
+        applyAttendance(result.value(), date);
+        m_lastRefresh = now();
+        publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+        co_return;
+    }
+    const QString description = result.error().description;
+    if (meansSignedOut(description))
+        logout();
+    publish(m_message, description, &AttendanceStore::messageChanged);
+    publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+}
+
+void AttendanceStore::applyAttendance(const AttendanceResponse &response, const QString &date)
+{
+    const QList<Employee> &employees = response.board.employeeList;
+    const Employee *employee = employees.isEmpty() ? nullptr : &employees.first();
+
+    std::optional<AttendanceDay> today;
+    if (employee) {
+        const auto found = std::find_if(employee->days.cbegin(), employee->days.cend(),
+                                        [&date](const AttendanceDay &day) { return day.date == date; });
+        if (found != employee->days.cend())
+            today = *found;
+    }
+    publish(m_day, today, &AttendanceStore::dayChanged);
+    if (employee && employee->name)
+        publish(m_userName, *employee->name, &AttendanceStore::userNameChanged);
+    m_reminderUserId = employee ? employee->userId.value_or(QString()) : QString();
+}
+
+void AttendanceStore::logout()
+{
+    publish(m_token, std::optional<QString>(), &AttendanceStore::tokenChanged);
+    publish(m_day, std::optional<AttendanceDay>(), &AttendanceStore::dayChanged);
+    publish(m_userName, QString(), &AttendanceStore::userNameChanged);
+    m_reminderUserId.clear();
+    publish(m_message, QString(), &AttendanceStore::messageChanged);
+    m_lastRefresh = distantPast();
+}

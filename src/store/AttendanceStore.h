@@ -1,0 +1,89 @@
+#pragma once
+
+#include "service/AttendanceDay.h"
+#include "service/ServiceRecords.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AttendanceAPI;
+
+// The one object that holds the application's state: the sign-in, today's record, the form fields and
+// the reminder switch. Views read its properties, listen to their signals and call its actions; every
+// assignment to a property is announced, followed by the general changed().
+class AttendanceStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(std::optional<QString> token READ token NOTIFY tokenChanged)
+    Q_PROPERTY(std::optional<AttendanceDay> day READ day NOTIFY dayChanged)
+    Q_PROPERTY(QString userName READ userName NOTIFY userNameChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool remindersEnabled READ remindersEnabled NOTIFY remindersEnabledChanged)
+    Q_PROPERTY(QString reminderMessage READ reminderMessage NOTIFY reminderMessageChanged)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit AttendanceStore(bool startPolling = true, std::optional<QString> initialToken = std::nullopt,
+                             QObject *parent = nullptr);
+    ~AttendanceStore() override;
+
+    const std::optional<QString> &token() const { return m_token; }
+    const std::optional<AttendanceDay> &day() const { return m_day; }
+    const QString &userName() const { return m_userName; }
+    bool isBusy() const { return m_isBusy; }
+    const QString &message() const { return m_message; }
+    const QString &username() const { return m_username; }
+    void setUsername(const QString &username);
+    const QString &password() const { return m_password; }
+    void setPassword(const QString &password);
+    bool remindersEnabled() const { return m_remindersEnabled; }
+    const QString &reminderMessage() const { return m_reminderMessage; }
+
+    // The source of "now"; the current UTC time unless a test pins it.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    QDateTime now() const { return m_clock(); }
+
+    // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
+    QCoro::Task<> refresh();
+    void logout();
+
+signals:
+    void tokenChanged();
+    void dayChanged();
+    void userNameChanged();
+    void isBusyChanged();
+    void messageChanged();
+    void usernameChanged();
+    void passwordChanged();
+    void remindersEnabledChanged();
+    void reminderMessageChanged();
+    void changed();
+
+private:
+    template <typename T>
+    void publish(T &property, T value, void (AttendanceStore::*notify)());
+    void applyAttendance(const AttendanceResponse &response, const QString &date);
+
+    std::optional<QString> m_token;
+    std::optional<AttendanceDay> m_day;
+    QString m_userName;
+    bool m_isBusy = false;
+    QString m_message;
+    QString m_username;
+    QString m_password;
+    bool m_remindersEnabled = true;
+    QString m_reminderMessage;
+    AttendanceAPI *m_api; // a child, so calls in flight are aborted only after this store is gone
+    QDateTime m_lastRefresh;
+    QString m_reminderUserId;
+    Clock m_clock;
+};

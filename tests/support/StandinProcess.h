@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// The stand-in service as a real HTTPS server in its own process, with a throwaway CA made by openssl.
+// A test scripts its answers and reads back every request it received.
+class StandinProcess
+{
+public:
+    struct Request
+    {
+        QString method;
+        QString path;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+
+        bool hasHeader(const QByteArray &name) const;
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    struct Step
+    {
+        int status = 200;
+        QByteArray body;
+        int delayMs = 0;
+        bool silent = false;
+    };
+
+    // Starts dyx-standin; extra arguments go to it as they are.
+    explicit StandinProcess(const QStringList &arguments = {});
+    ~StandinProcess();
+
+    bool isRunning() const { return m_port != 0; }
+    quint16 port() const { return m_port; }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QUrl apiBaseURL() const { return QUrl(QStringLiteral("https://%1/api/dyx").arg(host())); }
+    QString caPath() const { return m_certs.path() + QStringLiteral("/ca.pem"); }
+    QList<QSslCertificate> caCertificates() const { return QSslCertificate::fromPath(caPath()); }
+
+    // The next requests under /api/dyx get these answers, in order; then the sample employee answers.
+    void setScript(const QList<Step> &steps);
+    // The requests received since the last call.
+    QList<Request> takeRequests();
+    void stop();
+
+private:
+    QJsonObject nextEvent(int timeoutMs);
+
+    QTemporaryDir m_certs;
+    QProcess m_process;
+    QByteArray m_buffer;
+    QList<Request> m_requests;
+    quint16 m_port = 0;
+};

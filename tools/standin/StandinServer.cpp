@@ -1,0 +1,94 @@
+#include "StandinServer.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString apiRoot = QStringLiteral("/api/dyx/");
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    default:
+        return QStringLiteral("OTHER");
+    }
+}
+
+} // namespace
+
+StandinServer::StandinServer(SampleService sample, bool reportRequests, QObject *parent)
+    : QAbstractHttpServer(parent), m_sample(std::move(sample)), m_reportRequests(reportRequests)
+{
+}
+
+bool StandinServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    if (!request.url().path().startsWith(apiRoot))
+        return false;
+    report(request);
+    const Step step = m_script.isEmpty() ? sampleAnswer(request) : m_script.dequeue();
+    answer(step, makeResponder(request, socket), socket);
+    return true;
+}
+
+void StandinServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+StandinServer::Step StandinServer::sampleAnswer(const QHttpServerRequest &request)
+{
+    const QString call = request.url().path().mid(apiRoot.size());
+    if (request.method() != QHttpServerRequest::Method::Post)
+        return {405, {}};
+    if (call == QLatin1String("auth/Login"))
+        return {200, m_sample.login(request.body())};
+    if (call == QLatin1String("attendance/GetPersonalAttendance"))
+        return {200, m_sample.attendance(request.value("Authorization"), request.body())};
+    return {404, {}};
+}
+
+void StandinServer::answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket)
+{
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    if (step.silent) {
+        m_unanswered.append(held);
+        return;
+    }
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(step.status);
+    const QPointer<QTcpSocket> connection(socket);
+    QTimer::singleShot(step.delayMs, this, [held, connection, status, body = step.body] {
+        // The client may have given up and closed the connection meanwhile.
+        if (connection)
+            held->write(body, QByteArrayLiteral("application/json"), status);
+    });
+}
+
+void StandinServer::report(const QHttpServerRequest &request) const
+{
+    if (!m_reportRequests)
+        return;
+    QJsonArray headers;
+    for (const auto &[name, value] : request.headers())
+        headers.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
+    const QJsonObject event{{"event", "request"},
+                            {"method", methodName(request.method())},
+                            {"path", request.url().path()},
+                            {"headers", headers},
+                            {"body", QString::fromUtf8(request.body())}};
+    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+    std::fflush(stdout);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "SampleService.h"
+
+#include <QAbstractHttpServer>
+#include <QList>
+#include <QQueue>
+
+#include <memory>
+
+class QHttpServerResponder;
+
+// The stand-in attendance service over HTTPS. Calls under /api/dyx take the next step of the script
+// that a test supplied, else the sample employee answers. Each request can be reported on stdout.
+class StandinServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    struct Step
+    {
+        int status = 200;
+        QByteArray body;
+        int delayMs = 0;
+        bool silent = false; // never answer; the client's timeout ends the call
+    };
+
+    StandinServer(SampleService sample, bool reportRequests, QObject *parent = nullptr);
+
+    void setScript(QList<Step> steps) { m_script = QQueue<Step>(std::move(steps)); }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Step sampleAnswer(const QHttpServerRequest &request);
+    void answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket);
+    void report(const QHttpServerRequest &request) const;
+
+    SampleService m_sample;
+    bool m_reportRequests;
+    QQueue<Step> m_script;
+    QList<std::shared_ptr<QHttpServerResponder>> m_unanswered;
+};

@@ -1,0 +1,128 @@
+// dyx-standin: a stand-in for the company's attendance service, for the demo and the tests.
+//
+// Prints {"event":"listening","port":N} once it listens on 127.0.0.1. With --control it reads one JSON
+// object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false}, …]}, answers
+// {"event":"script","steps":N}, and quits when stdin closes.
+
+#include "StandinServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void printEvent(const QJsonObject &event)
+{
+    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const QString &text)
+{
+    std::fprintf(stderr, "dyx-standin: %s\n", qPrintable(text));
+    std::exit(2);
+}
+
+QSslConfiguration tlsConfiguration(const QString &certPath, const QString &keyPath)
+{
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("cannot read %1").arg(keyPath));
+    const QByteArray keyPem = keyFile.readAll();
+    QSslKey key(keyPem, QSsl::Ec);
+    if (key.isNull())
+        key = QSslKey(keyPem, QSsl::Rsa);
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certPath);
+    if (key.isNull() || chain.isEmpty())
+        fail(QStringLiteral("no usable certificate or key"));
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients are not asked for certificates
+    return tls;
+}
+
+QList<StandinServer::Step> parseScript(const QJsonArray &steps)
+{
+    QList<StandinServer::Step> script;
+    for (const QJsonValue &value : steps) {
+        const QJsonObject step = value.toObject();
+        script.append({step.value("status").toInt(200), step.value("body").toString().toUtf8(),
+                       step.value("delayMs").toInt(0), step.value("silent").toBool(false)});
+    }
+    return script;
+}
+
+// Reads control lines from stdin; the test that started us closes it when it ends.
+void listenForControl(StandinServer *server)
+{
+    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, server);
+    auto *pending = new QByteArray;
+    QObject::connect(notifier, &QSocketNotifier::activated, server, [server, pending] {
+        char buffer[65536];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        pending->append(buffer, count);
+        qsizetype end;
+        while ((end = pending->indexOf('\n')) >= 0) {
+            const QJsonObject command = QJsonDocument::fromJson(pending->left(end)).object();
+            pending->remove(0, end + 1);
+            const QList<StandinServer::Step> script = parseScript(command.value("script").toArray());
+            server->setScript(script);
+            printEvent({{"event", "script"}, {"steps", int(script.size())}});
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in attendance service over HTTPS on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption certOption("cert", "Server certificate chain (PEM).", "file");
+    const QCommandLineOption keyOption("key", "Server private key (PEM).", "file");
+    const QCommandLineOption portOption("port", "Port to listen on (0: any free port).", "port", "0");
+    const QCommandLineOption sampleOption("sample", "Sample employee's day: at-work or punched-out.", "state",
+                                          "at-work");
+    const QCommandLineOption tokenOption("accept-token", "Accept this token without a sign-in.", "token");
+    const QCommandLineOption reportOption("report-requests", "Print every request on stdout.");
+    const QCommandLineOption controlOption("control", "Read scripts on stdin; quit when it closes.");
+    parser.addOptions({certOption, keyOption, portOption, sampleOption, tokenOption, reportOption, controlOption});
+    parser.process(app);
+    if (!parser.isSet(certOption) || !parser.isSet(keyOption))
+        fail(QStringLiteral("--cert and --key are required"));
+
+    SampleService sample(parser.value(sampleOption) == QLatin1String("punched-out")
+                             ? SampleService::DayState::PunchedOut
+                             : SampleService::DayState::AtWork);
+    for (const QString &token : parser.values(tokenOption))
+        sample.acceptToken(token);
+
+    StandinServer server(std::move(sample), parser.isSet(reportOption));
+    server.sslSetup(tlsConfiguration(parser.value(certOption), parser.value(keyOption)));
+    const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
+    if (port == 0)
+        fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
+    if (parser.isSet(controlOption))
+        listenForControl(&server);
+    printEvent({{"event", "listening"}, {"port", port}});
+    return app.exec();
+}
