@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 
 #include <nlohmann/json.hpp>
 
@@ -56,9 +55,12 @@ AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(apiBaseURL(), serv
 AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> extraCaCertificates, QObject *parent)
     : QObject(parent),
       m_baseURL(std::move(baseURL)),
-      m_extraCaCertificates(std::move(extraCaCertificates)),
       m_network(new QNetworkAccessManager(this))
 {
+    if (!extraCaCertificates.isEmpty()) {
+        m_tls = QSslConfiguration::defaultConfiguration();
+        m_tls->setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+    }
 }
 
 AttendanceAPI::~AttendanceAPI()
@@ -104,11 +106,8 @@ QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> 
     request.setRawHeader("Content-Type", "application/json");
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    if (!m_extraCaCertificates.isEmpty()) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + m_extraCaCertificates);
-        request.setSslConfiguration(tls);
-    }
+    if (m_tls)
+        request.setSslConfiguration(*m_tls);
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->post(request, *json));
     co_await reply.get();

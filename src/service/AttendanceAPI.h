@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <chrono>
@@ -38,7 +39,7 @@ private:
     QCoro::Task<Result<T>> post(QString path, QMap<QString, QString> body, std::optional<QString> token);
 
     QUrl m_baseURL;
-    QList<QSslCertificate> m_extraCaCertificates;
+    std::optional<QSslConfiguration> m_tls; // only when extra CAs are trusted
     std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
     QNetworkAccessManager *m_network;
 };

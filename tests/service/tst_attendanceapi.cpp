@@ -1,1 +1,244 @@
-int main(){}
+#include "service/AttendanceAPI.h"
+
+#include "support/Await.h"
+#include "support/StandinProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ServiceError::Kind)
+
+using namespace std::chrono_literals;
+
+class AttendanceAPITest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void statusAndBody_data();
+    void statusAndBody();
+    void loginSendsExactlyTheCredentials_data();
+    void loginSendsExactlyTheCredentials();
+    void attendanceSendsTheBearerToken_data();
+    void attendanceSendsTheBearerToken();
+    void tokenThatCannotBeAHeaderIsNeverSent_data();
+    void tokenThatCannotBeAHeaderIsNeverSent();
+    void silenceEndsInTimeout();
+    void refusedConnection();
+    void unknownCertificateAuthority();
+    void noServiceHost();
+    void destroyingTheClientEndsCallsInFlight();
+
+private:
+    AttendanceAPI *client() { return new AttendanceAPI(m_standin.apiBaseURL(), m_standin.caCertificates(), this); }
+
+    TestEnvironment m_environment;
+    StandinProcess m_standin;
+};
+
+void AttendanceAPITest::init()
+{
+    m_standin.takeRequests();
+}
+
+void AttendanceAPITest::statusAndBody_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<ServiceError::Kind>("kind");
+    QTest::addColumn<QString>("description"); // exact, except for decoding failures: contained
+
+    using K = ServiceError::Kind;
+    const QByteArray valid = testData("attendance-at-work.json");
+    const QByteArray refusal = testData("refusal-expired.json");
+    const QString invalid = QStringLiteral("服务返回格式异常");
+    QTest::newRow("200") << 200 << valid << true << K::Request << QString();
+    QTest::newRow("299") << 299 << valid << true << K::Request << QString();
+    QTest::newRow("200 refusal") << 200 << refusal << false << K::Request << QStringLiteral("登录已过期");
+    QTest::newRow("199") << 199 << valid << false << K::InvalidResponse << invalid;
+    QTest::newRow("300") << 300 << valid << false << K::InvalidResponse << invalid;
+    QTest::newRow("401 with envelope") << 401 << refusal << false << K::InvalidResponse << invalid;
+    QTest::newRow("500 with envelope") << 500 << refusal << false << K::InvalidResponse << invalid;
+    QTest::newRow("204 empty") << 204 << QByteArray() << false << K::Decoding << QStringLiteral("内容为空");
+    QTest::newRow("200 html") << 200 << QByteArray("<!doctype html><title>维护中</title>") << false << K::Decoding
+                              << QStringLiteral("不是有效的 JSON");
+}
+
+void AttendanceAPITest::statusAndBody()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, succeeds);
+    QFETCH(ServiceError::Kind, kind);
+    QFETCH(QString, description);
+
+    m_standin.setScript({{status, body}});
+    const Result<AttendanceResponse> result = awaitTask(client()->attendance("tok", "2024-05-06"));
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+    QCOMPARE(result.ok(), succeeds);
+    if (succeeds) {
+        QCOMPARE(result.value().board.employeeList.at(0).days.at(0).first, "2024-05-06T09:00:00+08:00");
+        return;
+    }
+    QCOMPARE(result.error().kind, kind);
+    if (kind == ServiceError::Kind::Decoding)
+        QVERIFY2(result.error().description.contains(description), qPrintable(result.error().description));
+    else
+        QCOMPARE(result.error().description, description);
+}
+
+void AttendanceAPITest::loginSendsExactlyTheCredentials_data()
+{
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("plain") << "zhangsan" << "secret";
+    QTest::newRow("quotes and backslashes") << "zhang\"san" << R"(p"a\ss\")";
+    QTest::newRow("Chinese and spaces") << "张三" << "  密码 ";
+    QTest::newRow("line break and tab") << "zhangsan\n" << "a\tb";
+}
+
+void AttendanceAPITest::loginSendsExactlyTheCredentials()
+{
+    QFETCH(QString, username);
+    QFETCH(QString, password);
+
+    m_standin.setScript({{200, testData("login-success.json")}});
+    const Result<LoginResult> result = awaitTask(client()->login(username, password));
+    QVERIFY(result.ok());
+    QCOMPARE(result.value().token, "tok-123");
+    QCOMPARE(result.value().user.name, "王五");
+
+    const QList<StandinProcess::Request> requests = m_standin.takeRequests();
+    QCOMPARE(requests.size(), 1);
+    const StandinProcess::Request &request = requests.first();
+    QCOMPARE(request.method, "POST");
+    QCOMPARE(request.path, "/api/dyx/auth/Login");
+    QCOMPARE(request.header("Content-Type"), "application/json");
+    QVERIFY(!request.hasHeader("Authorization"));
+    QVERIFY2(!request.body.contains('\n') && !request.body.contains(": "), request.body.constData()); // compact
+    const QJsonObject sent = QJsonDocument::fromJson(request.body).object();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.value("username").toString(), username);
+    QCOMPARE(sent.value("password").toString(), password);
+}
+
+void AttendanceAPITest::attendanceSendsTheBearerToken_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QByteArray>("authorization");
+
+    QTest::newRow("token") << "abc.def-ghi" << QByteArray("Bearer abc.def-ghi");
+    // The server's parser drops the trailing space of "Bearer "; the header is still there.
+    QTest::newRow("empty token") << "" << QByteArray("Bearer");
+}
+
+void AttendanceAPITest::attendanceSendsTheBearerToken()
+{
+    QFETCH(QString, token);
+    QFETCH(QByteArray, authorization);
+
+    m_standin.setScript({{200, testData("attendance-at-work.json")}});
+    QVERIFY(awaitTask(client()->attendance(token, "2024-05-06")).ok());
+    const QList<StandinProcess::Request> requests = m_standin.takeRequests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().path, "/api/dyx/attendance/GetPersonalAttendance");
+    QCOMPARE(requests.first().header("Authorization").trimmed(), authorization);
+    const QJsonObject sent = QJsonDocument::fromJson(requests.first().body).object();
+    QCOMPARE(sent, (QJsonObject{{"date", "2024-05-06"}, {"period", "day"}}));
+}
+
+void AttendanceAPITest::tokenThatCannotBeAHeaderIsNeverSent_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("CR LF") << "tok\r\nX-Injected: 1";
+    QTest::newRow("LF") << "tok\n";
+    QTest::newRow("NUL") << QStringLiteral("tok") + QChar(0) + "x";
+    QTest::newRow("escape") << "tok\x1b";
+    QTest::newRow("DEL") << "tok\x7f";
+}
+
+void AttendanceAPITest::tokenThatCannotBeAHeaderIsNeverSent()
+{
+    QFETCH(QString, token);
+    const Result<AttendanceResponse> result = awaitTask(client()->attendance(token, "2024-05-06"));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, ServiceError::Kind::Setup);
+    QVERIFY(!result.error().description.isEmpty());
+    QVERIFY(m_standin.takeRequests().isEmpty());
+}
+
+void AttendanceAPITest::silenceEndsInTimeout()
+{
+    m_standin.setScript({StandinProcess::Step::silence()});
+    AttendanceAPI *api = client();
+    api->setTimeout(300ms);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Result<AttendanceResponse> result = awaitTask(api->attendance("tok", "2024-05-06"));
+    QVERIFY(elapsed.elapsed() >= 250);
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, ServiceError::Kind::Transport);
+    QCOMPARE(result.error().description, "连接考勤服务超时，请检查网络后重试");
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+}
+
+void AttendanceAPITest::refusedConnection()
+{
+    // A port that was free a moment ago and has nobody listening.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    AttendanceAPI api(QUrl(QStringLiteral("https://127.0.0.1:%1/api/dyx").arg(port)), {});
+    const Result<LoginResult> result = awaitTask(api.login("a", "b"));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, ServiceError::Kind::Transport);
+    QCOMPARE(result.error().description, "考勤服务器拒绝了连接");
+}
+
+void AttendanceAPITest::unknownCertificateAuthority()
+{
+    AttendanceAPI api(m_standin.apiBaseURL(), {});
+    const Result<LoginResult> result = awaitTask(api.login("a", "b"));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, ServiceError::Kind::Transport);
+    QCOMPARE(result.error().description, "无法与考勤服务器建立安全连接（证书不受信任或无效）");
+    QVERIFY(m_standin.takeRequests().isEmpty());
+}
+
+void AttendanceAPITest::noServiceHost()
+{
+    AttendanceAPI api(QUrl(), {});
+    const Result<LoginResult> result = awaitTask(api.login("a", "b"));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, ServiceError::Kind::Setup);
+    QCOMPARE(result.error().description, "尚未设置考勤服务地址，请先在设置中填写服务主机");
+}
+
+void AttendanceAPITest::destroyingTheClientEndsCallsInFlight()
+{
+    m_standin.setScript({StandinProcess::Step::silence()});
+    auto *api = client();
+    std::optional<Result<AttendanceResponse>> outcome;
+    auto call = [](AttendanceAPI *api, std::optional<Result<AttendanceResponse>> *outcome) -> QCoro::Task<> {
+        *outcome = co_await api->attendance("tok", "2024-05-06");
+    };
+    QCoro::Task<> pending = call(api, &outcome);
+    QVERIFY(m_standin.waitForRequests(1));
+    QVERIFY(!outcome);
+    delete api;
+    QVERIFY(outcome);
+    QVERIFY(!outcome->ok());
+    QCOMPARE(outcome->error().description, "请求已取消");
+}
+
+QTEST_GUILESS_MAIN(AttendanceAPITest)
+#include "tst_attendanceapi.moc"

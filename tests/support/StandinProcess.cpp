@@ -58,7 +58,8 @@ void StandinProcess::setScript(const QList<Step> &steps)
         script.append(QJsonObject{{"status", step.status},
                                   {"body", QString::fromUtf8(step.body)},
                                   {"delayMs", step.delayMs},
-                                  {"silent", step.silent}});
+                                  {"silent", step.silent},
+                                  {"hangUp", step.hangUp}});
     }
     m_process.write(QJsonDocument(QJsonObject{{"script", script}}).toJson(QJsonDocument::Compact) + '\n');
     for (;;) {
@@ -68,6 +69,16 @@ void StandinProcess::setScript(const QList<Step> &steps)
         if (event.value("event") == QLatin1String("script"))
             return;
     }
+}
+
+bool StandinProcess::waitForRequests(int count, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [this, count] {
+            nextEvent(0);
+            return m_requests.size() >= count;
+        },
+        timeoutMs);
 }
 
 QList<StandinProcess::Request> StandinProcess::takeRequests()

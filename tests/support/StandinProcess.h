@@ -32,6 +32,12 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool silent = false;
+        bool hangUp = false;
+
+        // Never answers; the client's timeout ends the call.
+        static Step silence() { return {0, {}, 0, true, false}; }
+        // Closes the connection without an answer: a transport failure.
+        static Step hangingUp() { return {0, {}, 0, false, true}; }
     };
 
     // Starts dyx-standin; extra arguments go to it as they are.
@@ -47,6 +53,8 @@ public:
 
     // The next requests under /api/dyx get these answers, in order; then the sample employee answers.
     void setScript(const QList<Step> &steps);
+    // Serves the event loop until this many requests wait to be taken.
+    bool waitForRequests(int count, int timeoutMs = 5000);
     // The requests received since the last call.
     QList<Request> takeRequests();
     void stop();

@@ -63,6 +63,10 @@ StandinServer::Step StandinServer::sampleAnswer(const QHttpServerRequest &reques
 
 void StandinServer::answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket)
 {
+    if (step.hangUp) {
+        socket->abort();
+        return;
+    }
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     if (step.silent) {
         m_unanswered.append(held);

@@ -23,6 +23,7 @@ public:
         QByteArray body;
         int delayMs = 0;
         bool silent = false; // never answer; the client's timeout ends the call
+        bool hangUp = false; // close the connection without an answer
     };
 
     StandinServer(SampleService sample, bool reportRequests, QObject *parent = nullptr);

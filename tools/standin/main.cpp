@@ -1,7 +1,7 @@
 // dyx-standin: a stand-in for the company's attendance service, for the demo and the tests.
 //
 // Prints {"event":"listening","port":N} once it listens on 127.0.0.1. With --control it reads one JSON
-// object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false}, …]}, answers
+// object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false,"hangUp":false}, …]}, answers
 // {"event":"script","steps":N}, and quits when stdin closes.
 
 #include "StandinServer.h"
@@ -60,7 +60,8 @@ QList<StandinServer::Step> parseScript(const QJsonArray &steps)
     for (const QJsonValue &value : steps) {
         const QJsonObject step = value.toObject();
         script.append({step.value("status").toInt(200), step.value("body").toString().toUtf8(),
-                       step.value("delayMs").toInt(0), step.value("silent").toBool(false)});
+                       step.value("delayMs").toInt(0), step.value("silent").toBool(false),
+                       step.value("hangUp").toBool(false)});
     }
     return script;
 }
