@@ -18,6 +18,7 @@
 #include <QSslKey>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -70,7 +71,7 @@ QList<StandinServer::Step> parseScript(const QJsonArray &steps)
 void listenForControl(StandinServer *server)
 {
     auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, server);
-    auto *pending = new QByteArray;
+    auto pending = std::make_shared<QByteArray>();
     QObject::connect(notifier, &QSocketNotifier::activated, server, [server, pending] {
         char buffer[65536];
         const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
