@@ -2,8 +2,14 @@
 
 #include "platform/UserDefaults.h"
 #include "service/AttendanceAPI.h"
+#include "service/ServiceHost.h"
+#include "store/MenuTitle.h"
 #include "worktime/ChinaCalendar.h"
+#include "worktime/DurationTexts.h"
+#include "worktime/WorkedTime.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QPointer>
 
 namespace {
@@ -58,6 +64,46 @@ void AttendanceStore::setUsername(const QString &username)
 void AttendanceStore::setPassword(const QString &password)
 {
     publish(m_password, password, &AttendanceStore::passwordChanged);
+}
+
+std::optional<double> AttendanceStore::workedMinutes(const QDateTime &now) const
+{
+    return WorkTime::workedMinutes(m_day, now);
+}
+
+std::optional<QDateTime> AttendanceStore::departureDate(double target, const QDateTime &now) const
+{
+    return WorkTime::departureDate(m_day, target, now);
+}
+
+QString AttendanceStore::elapsedText(const QDateTime &now) const
+{
+    return WorkTime::elapsedText(m_day, now);
+}
+
+QString AttendanceStore::countdownText(double target, const QDateTime &now) const
+{
+    return WorkTime::countdownText(m_day, target, now);
+}
+
+QString AttendanceStore::departureText(double target, const QDateTime &now) const
+{
+    return WorkTime::departureText(m_day, target, now);
+}
+
+QString AttendanceStore::menuTitle() const
+{
+    return menuTitleFor(m_token.has_value(), m_day, m_isBusy, now());
+}
+
+void AttendanceStore::openWebsite() const
+{
+    QDesktopServices::openUrl(webURL());
+}
+
+void AttendanceStore::quit() const
+{
+    QCoreApplication::quit();
 }
 
 QCoro::Task<> AttendanceStore::refresh()

@@ -52,9 +52,23 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     QDateTime now() const { return m_clock(); }
 
+    // Work time of today's record at an instant (see worktime/).
+    std::optional<double> workedMinutes(const QDateTime &now) const;
+    std::optional<QDateTime> departureDate(double target, const QDateTime &now) const;
+    QString elapsedText(const QDateTime &now) const;
+    QString countdownText(double target, const QDateTime &now) const;
+    QString departureText(double target, const QDateTime &now) const;
+
+    // The tray's title now; re-read it on every changed().
+    QString menuTitle() const;
+
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
     void logout();
+    // Opens the attendance website in the default browser.
+    void openWebsite() const;
+    // Ends the application normally.
+    void quit() const;
 
 signals:
     void tokenChanged();

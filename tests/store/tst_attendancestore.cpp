@@ -35,6 +35,7 @@ private slots:
     void refreshAsksForTheShanghaiDay();
     void answerPicksTodaysRecordOfTheFirstEmployee_data();
     void answerPicksTodaysRecordOfTheFirstEmployee();
+    void titleFollowsTheRefresh();
     void refreshWhileSignedOutSendsNothing();
     void refreshWhileBusyIsDropped();
     void refusalThatNamesTheSignInSignsOut_data();
@@ -138,6 +139,21 @@ void AttendanceStoreTest::answerPicksTodaysRecordOfTheFirstEmployee()
     refreshWith(*store, answer);
     QCOMPARE(store->day() ? store->day()->first.value_or(QString()) : QString(), first);
     QCOMPARE(store->userName(), userName);
+}
+
+void AttendanceStoreTest::titleFollowsTheRefresh()
+{
+    auto store = signedInStore();
+    QCOMPARE(store->menuTitle(), "考勤 暂无数据");
+    m_standin.setScript({{200, testData("attendance-today.json"), 100}});
+    QCoro::Task<> refreshing = store->refresh();
+    QCOMPARE(store->menuTitle(), "考勤 同步中");
+    QCoro::waitFor(refreshing);
+    QCOMPARE(store->menuTitle(), "已打卡 0时0分"); // 00:30, before the first punch of the day
+    store->setClock([] { return pinnedNow.addSecs(17 * 3600); }); // 17:30 in Shanghai
+    QCOMPARE(store->menuTitle(), "已打卡 7时0分");
+    store->logout();
+    QCOMPARE(store->menuTitle(), "考勤 登录");
 }
 
 void AttendanceStoreTest::refreshWhileSignedOutSendsNothing()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "service/AttendanceDay.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The short title the tray shows at all times: the first state that applies of signed out, syncing, no
+// record, a record that cannot be trusted for now (another day's), or the worked time.
+QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, bool isBusy, const QDateTime &now);

@@ -1,0 +1,63 @@
+#include "worktime/DurationTexts.h"
+
+#include "worktime/ChinaCalendar.h"
+#include "worktime/WorkedTime.h"
+
+#include <cmath>
+
+namespace WorkTime {
+
+namespace {
+
+const QString noValue = QStringLiteral("—");
+
+} // namespace
+
+QString durationText(double minutes)
+{
+    const qint64 whole = minutes < 1 ? 0 : qint64(std::floor(minutes));
+    return QStringLiteral("%1时%2分").arg(whole / 60).arg(whole % 60);
+}
+
+QString secondsDuration(double seconds, bool roundUp)
+{
+    const double rounded = roundUp ? std::ceil(seconds - 0.000001) : std::floor(seconds + 0.000001);
+    const qint64 whole = rounded < 1 ? 0 : qint64(rounded);
+    return QStringLiteral("%1时%2分%3秒")
+        .arg(whole / 3600)
+        .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString clockText(const std::optional<QDateTime> &instant)
+{
+    return instant ? chinaCalendar().local(*instant).toString(u"HH:mm:ss") : noValue;
+}
+
+QString elapsedText(const std::optional<AttendanceDay> &day, const QDateTime &now)
+{
+    const std::optional<double> worked = workedMinutes(day, now);
+    return worked ? secondsDuration(*worked * 60, false) : noValue;
+}
+
+QString countdownText(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)
+{
+    const std::optional<double> worked = workedMinutes(day, now);
+    if (!worked)
+        return noValue;
+    if (*worked >= target)
+        return secondsDuration(0, false);
+    if (day && day->last)
+        return QStringLiteral("已结束");
+    const std::optional<QDateTime> departure = departureDate(day, target, now);
+    if (!departure)
+        return QStringLiteral("今日无法达成");
+    return secondsDuration(now.msecsTo(*departure) / 1000.0, true);
+}
+
+QString departureText(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)
+{
+    return clockText(departureDate(day, target, now));
+}
+
+} // namespace WorkTime

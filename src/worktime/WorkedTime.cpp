@@ -1,0 +1,101 @@
+#include "worktime/WorkedTime.h"
+
+#include "worktime/ChinaCalendar.h"
+#include "worktime/PunchTimestamp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace WorkTime {
+
+namespace {
+
+struct Window
+{
+    double start;
+    double end;
+};
+
+constexpr Window workWindows[] = {{dayStart, lunchStart}, {lunchEnd, supperStart}, {supperEnd, dayEnd}};
+
+bool isTrue(const std::optional<bool> &flag)
+{
+    return flag.value_or(false);
+}
+
+double leaveMinutes(const AttendanceDay &day)
+{
+    return day.annualMinutes.value_or(0) + day.personalMinutes.value_or(0) + day.sickMinutes.value_or(0) +
+           day.compensatoryMinutes.value_or(0);
+}
+
+// Work from home counts at most 6 h, any other day at most 9 h.
+double countingCap(const AttendanceDay &day)
+{
+    return isTrue(day.approvedHome) ? 360 : 540;
+}
+
+bool isRecordOf(const std::optional<AttendanceDay> &day, const QDateTime &now)
+{
+    return day && day->date == dayFormatter().string(now);
+}
+
+double overlap(double from, double to, const Window &window)
+{
+    return std::max(0.0, std::min(window.end, to) - std::max(window.start, from));
+}
+
+} // namespace
+
+std::optional<double> workMinutes(const QString &first, const QDateTime &now)
+{
+    const std::optional<QDateTime> firstPunch = parseAttendanceTimestamp(first);
+    if (!firstPunch)
+        return std::nullopt;
+    const double start = std::max(minuteOfDay(*firstPunch), dayStart);
+    const double end = std::min(minuteOfDay(now), dayEnd);
+    const double breaks = overlap(start, end, {supperStart, supperEnd}) + overlap(start, end, {lunchStart, lunchEnd});
+    return std::max(0.0, end - start - breaks);
+}
+
+std::optional<double> workedMinutes(const std::optional<AttendanceDay> &day, const QDateTime &now)
+{
+    if (!isRecordOf(day, now))
+        return std::nullopt;
+    // Once there is a last punch, or the employee is out on approval, the service's total is the answer.
+    if (isTrue(day->approvedOut) || !day->first || day->last)
+        return day->totalMinutes;
+    const std::optional<double> worked = workMinutes(*day->first, now);
+    if (!worked)
+        return std::nullopt;
+    // Leave comes on top of the capped work, so the sum may pass the cap.
+    return leaveMinutes(*day) + std::min(*worked, countingCap(*day));
+}
+
+std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)
+{
+    if (!isRecordOf(day, now) || isTrue(day->approvedOut) || !day->first)
+        return std::nullopt;
+    const std::optional<QDateTime> firstPunch = parseAttendanceTimestamp(*day->first);
+    if (!firstPunch)
+        return std::nullopt;
+    double remaining = std::max(0.0, target - leaveMinutes(*day));
+    if (remaining > countingCap(*day))
+        return std::nullopt;
+
+    const double start = std::max(minuteOfDay(*firstPunch), dayStart);
+    for (const Window &window : workWindows) {
+        const double from = std::max(window.start, start);
+        if (from > window.end)
+            continue;
+        const double available = window.end - from;
+        if (remaining <= available) {
+            const QDateTime midnight = chinaCalendar().local(*firstPunch).date().startOfDay(chinaCalendar().timeZone);
+            return midnight.addMSecs(std::llround((from + remaining) * 60'000)).toUTC();
+        }
+        remaining -= available;
+    }
+    return std::nullopt;
+}
+
+} // namespace WorkTime
