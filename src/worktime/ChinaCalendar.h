@@ -13,7 +13,9 @@ struct ChinaCalendar
     QTimeZone timeZone;
 
     // The instant seen on a Shanghai wall clock.
-    QDateTime local(const QDateTime &instant) const { return instant.toTimeZone(timeZone); }
+    QDateTime local(const QDateTime &instant) const;
+    // The start of the Shanghai day that holds the instant.
+    QDateTime startOfDay(const QDateTime &instant) const;
 };
 
 const ChinaCalendar &chinaCalendar();

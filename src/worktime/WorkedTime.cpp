@@ -90,7 +90,7 @@ std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, 
             continue;
         const double available = window.end - from;
         if (remaining <= available) {
-            const QDateTime midnight = chinaCalendar().local(*firstPunch).date().startOfDay(chinaCalendar().timeZone);
+            const QDateTime midnight = chinaCalendar().startOfDay(*firstPunch);
             return midnight.addMSecs(std::llround((from + remaining) * 60'000)).toUTC();
         }
         remaining -= available;

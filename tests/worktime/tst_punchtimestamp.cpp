@@ -33,6 +33,8 @@ void PunchTimestampTest::parse_data()
     QTest::newRow("six fraction digits are cut") << "2024-05-06T01:00:00.123999Z" << "2024-05-06T01:00:00.123Z"
                                                  << 540.0;
     QTest::newRow("one fraction digit") << "2024-05-06T01:00:00.5Z" << "2024-05-06T01:00:00.500Z" << 540.0;
+    // Shanghai kept summer time until 1991; the zone's own rules still hold after a modern instant.
+    QTest::newRow("summer time of 1988") << "1988-07-01T00:00:00Z" << "1988-07-01T00:00:00.000Z" << 540.0;
     QTest::newRow("leap day") << "2024-02-29T08:00:00+08:00" << "2024-02-29T00:00:00.000Z" << 480.0;
 
     const QStringList absent = {
@@ -80,6 +82,7 @@ void PunchTimestampTest::shanghaiDayOfAnInstant_data()
     QTest::newRow("evening UTC is the next day") << "2024-05-06T16:30:00Z" << "2024-05-07";
     QTest::newRow("last second") << "2024-05-06T15:59:59Z" << "2024-05-06";
     QTest::newRow("year boundary") << "2024-12-31T16:00:00Z" << "2025-01-01";
+    QTest::newRow("summer time of 1988") << "1988-07-01T15:30:00Z" << "1988-07-02";
 }
 
 void PunchTimestampTest::shanghaiDayOfAnInstant()

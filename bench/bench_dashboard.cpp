@@ -1,0 +1,43 @@
+// The work the dashboard repeats every second while the panel is open: worked time, the countdown to
+// the next target, the three departure texts and the two punch clock texts.
+
+#include "worktime/DurationTexts.h"
+#include "worktime/PunchTimestamp.h"
+#include "worktime/WorkedTime.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+AttendanceDay record(bool punchedOut)
+{
+    AttendanceDay day;
+    day.date = QStringLiteral("2024-05-06");
+    day.first = QStringLiteral("2024-05-06T09:02:13+08:00");
+    if (punchedOut)
+        day.last = QStringLiteral("2024-05-06T18:31:40+08:00");
+    day.totalMinutes = punchedOut ? 479 : 0;
+    return day;
+}
+
+void dashboardSecond(benchmark::State &state)
+{
+    const std::optional<AttendanceDay> day = record(state.range(0) != 0);
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-06T16:35:30+08:00"), Qt::ISODate);
+    for (auto _ : state) {
+        const std::optional<double> worked = WorkTime::workedMinutes(day, now);
+        const double next = !worked || *worked < 300 ? 300 : *worked < 450 ? 450 : 540;
+        benchmark::DoNotOptimize(WorkTime::elapsedText(day, now));
+        benchmark::DoNotOptimize(WorkTime::countdownText(day, next, now));
+        for (const double target : {300.0, 450.0, 540.0})
+            benchmark::DoNotOptimize(WorkTime::departureText(day, target, now));
+        benchmark::DoNotOptimize(WorkTime::clockText(parseAttendanceTimestamp(*day->first)));
+        benchmark::DoNotOptimize(
+            WorkTime::clockText(day->last ? parseAttendanceTimestamp(*day->last) : std::optional(now)));
+    }
+}
+
+} // namespace
+
+BENCHMARK(dashboardSecond)->ArgName("punchedOut")->Arg(0)->Arg(1);
+BENCHMARK_MAIN();
