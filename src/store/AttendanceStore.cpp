@@ -1,7 +1,11 @@
 #include "store/AttendanceStore.h"
 
+#include "platform/DetachedTask.h"
 #include "platform/UserDefaults.h"
+#include "reminders/AttendanceNotifications.h"
+#include "reminders/PunchReminderLedger.h"
 #include "service/AttendanceAPI.h"
+#include "service/Keychain.h"
 #include "service/ServiceHost.h"
 #include "store/MenuTitle.h"
 #include "worktime/ChinaCalendar.h"
@@ -11,11 +15,20 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 
 const QString usernameKey = QStringLiteral("dyx.menubar.username");
-const QString remindersEnabledKey = QStringLiteral("dyx.punchReminders.enabled");
+
+QTimer *repeatingTimer(int intervalMs, QObject *owner)
+{
+    auto *timer = new QTimer(owner);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(intervalMs);
+    timer->start();
+    return timer;
+}
 
 // Long enough ago that every elapsed-time test passes after start-up and after a sign-out.
 QDateTime distantPast()
@@ -41,19 +54,36 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
 {
     const UserDefaults defaults = UserDefaults::standard();
     m_username = defaults.value(usernameKey).toString();
-    const QVariant enabled = defaults.value(remindersEnabledKey);
+    const QVariant enabled = defaults.value(punchRemindersEnabledKey);
     m_remindersEnabled = enabled.typeId() == QMetaType::Bool ? enabled.toBool() : true;
-    Q_UNUSED(startPolling)
+    if (!startPolling)
+        return;
+
+    m_notifications = new AttendanceNotifications(this);
+    m_reminderTimer = repeatingTimer(5'000, this);
+    connect(m_reminderTimer, &QTimer::timeout, this,
+            [this] { startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); }); });
+    publish(m_token, Keychain::read(Keychain::tokenService, Keychain::tokenAccount), &AttendanceStore::tokenChanged);
+    m_ticker = repeatingTimer(60'000, this);
+    connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
+    if (m_token)
+        startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
 }
 
-AttendanceStore::~AttendanceStore() = default;
-
-template <typename T>
-void AttendanceStore::publish(T &property, T value, void (AttendanceStore::*notify)())
+AttendanceStore::~AttendanceStore()
 {
-    property = std::move(value);
-    emit(this->*notify)();
-    emit changed();
+    if (m_ticker)
+        m_ticker->stop();
+    if (m_reminderTimer)
+        m_reminderTimer->stop();
+}
+
+void AttendanceStore::tick()
+{
+    emit changed(); // time-dependent texts such as the title are read again
+    if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
+        return;
+    startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
 }
 
 void AttendanceStore::setUsername(const QString &username)
@@ -128,14 +158,16 @@ QCoro::Task<> AttendanceStore::refresh()
     if (result.ok()) {
         applyAttendance(result.value(), date);
         m_lastRefresh = now();
-        publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
-        co_return;
+    } else {
+        const QString description = result.error().description;
+        if (meansSignedOut(description))
+            logout();
+        publish(m_message, description, &AttendanceStore::messageChanged);
     }
-    const QString description = result.error().description;
-    if (meansSignedOut(description))
-        logout();
-    publish(m_message, description, &AttendanceStore::messageChanged);
     publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+    // Never right after a failed fetch: a reminder must rest on a fresh record.
+    if (m_message.isEmpty())
+        co_await checkPunchReminder();
 }
 
 void AttendanceStore::applyAttendance(const AttendanceResponse &response, const QString &date)
@@ -154,10 +186,13 @@ void AttendanceStore::applyAttendance(const AttendanceResponse &response, const 
     if (employee && employee->name)
         publish(m_userName, *employee->name, &AttendanceStore::userNameChanged);
     m_reminderUserId = employee ? employee->userId.value_or(QString()) : QString();
+    if (m_notifications && m_remindersEnabled)
+        startDetached(this, [](AttendanceStore &store) { return store.prepareNotifications(); });
 }
 
 void AttendanceStore::logout()
 {
+    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
     publish(m_token, std::optional<QString>(), &AttendanceStore::tokenChanged);
     publish(m_day, std::optional<AttendanceDay>(), &AttendanceStore::dayChanged);
     publish(m_userName, QString(), &AttendanceStore::userNameChanged);

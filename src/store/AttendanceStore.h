@@ -12,6 +12,8 @@
 #include <optional>
 
 class AttendanceAPI;
+class AttendanceNotifications;
+class QTimer;
 
 // The one object that holds the application's state: the sign-in, today's record, the form fields and
 // the reminder switch. Views read its properties, listen to their signals and call its actions; every
@@ -32,6 +34,8 @@ class AttendanceStore : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
+    // With polling, the token comes from the keychain (replacing initialToken), today's record is
+    // fetched at once and then about every two minutes, and reminders are checked every 5 seconds.
     explicit AttendanceStore(bool startPolling = true, std::optional<QString> initialToken = std::nullopt,
                              QObject *parent = nullptr);
     ~AttendanceStore() override;
@@ -65,6 +69,11 @@ public:
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
     void logout();
+    void togglePunchReminders();
+    QCoro::Task<> testPunchNotification();
+    // Posts the punch-out reminder that is due, if any; run every 5 seconds and after each refresh.
+    QCoro::Task<> checkPunchReminder();
+
     // Opens the attendance website in the default browser.
     void openWebsite() const;
     // Ends the application normally.
@@ -82,9 +91,19 @@ signals:
     void reminderMessageChanged();
     void changed();
 
+private slots:
+    void tick();
+
 private:
+    QCoro::Task<> prepareNotifications();
+    // Assigns an observable property and announces it.
     template <typename T>
-    void publish(T &property, T value, void (AttendanceStore::*notify)());
+    void publish(T &property, T value, void (AttendanceStore::*notify)())
+    {
+        property = std::move(value);
+        emit(this->*notify)();
+        emit changed();
+    }
     void applyAttendance(const AttendanceResponse &response, const QString &date);
 
     std::optional<QString> m_token;
@@ -97,7 +116,11 @@ private:
     bool m_remindersEnabled = true;
     QString m_reminderMessage;
     AttendanceAPI *m_api; // a child, so calls in flight are aborted only after this store is gone
+    QTimer *m_ticker = nullptr;
     QDateTime m_lastRefresh;
+    QTimer *m_reminderTimer = nullptr;
+    AttendanceNotifications *m_notifications = nullptr; // only while polling
     QString m_reminderUserId;
+    bool m_isNotifying = false;
     Clock m_clock;
 };

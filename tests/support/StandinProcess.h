@@ -1,10 +1,11 @@
 #pragma once
 
+#include "JsonLinesProcess.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QList>
 #include <QPair>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -60,11 +61,11 @@ public:
     void stop();
 
 private:
+    // The next event that is not a request; requests are collected on the way.
     QJsonObject nextEvent(int timeoutMs);
 
     QTemporaryDir m_certs;
-    QProcess m_process;
-    QByteArray m_buffer;
+    JsonLinesProcess m_process;
     QList<Request> m_requests;
     quint16 m_port = 0;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/UserDefaults.h"
+#include "service/AttendanceDay.h"
+
+#include <QString>
+
+#include <optional>
+
+// The defaults key of the reminder switch (a boolean).
+inline const QString punchRemindersEnabledKey = QStringLiteral("dyx.punchReminders.enabled");
+
+// Remembers, per employee and day, the highest punch-out reminder already sent, so that each target
+// (5 h, 7.5 h, 9 h) is sent at most once a day, also across restarts.
+struct PunchReminderLedger
+{
+    PunchReminderLedger(const QString &userId, const QString &date, UserDefaults defaults = UserDefaults::standard());
+
+    // The highest target due now and not sent yet: 300, 450 or 540 minutes; absent when none is due,
+    // before the first punch, after a later punch, or while out on approval.
+    std::optional<int> nextTarget(const AttendanceDay &day, double worked) const;
+    void markThrough(int target) const;
+
+    QString key; // "dyx.punchReminders." + user id + "." + day
+    UserDefaults defaults;
+};
