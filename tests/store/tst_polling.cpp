@@ -1,0 +1,138 @@
+#include "store/AttendanceStore.h"
+
+#include "service/Keychain.h"
+#include "support/StandinProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+class PollingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void tokenInTheVaultIsFetchedAtOnce();
+    void emptyVaultEndsSignedOut();
+    void tickFetchesSixtySecondsAfterTheLastSuccess();
+    void tickWhileBusyFetchesNothing();
+    void tickAfterAFailedFetchFetches();
+    void destroyedStoreStartsNothing();
+
+private:
+    std::unique_ptr<AttendanceStore> startedStore();
+    static void tick(AttendanceStore &store) { QMetaObject::invokeMethod(&store, "tick"); }
+
+    TestEnvironment m_environment;
+    StandinProcess m_standin;
+    QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
+};
+
+void PollingTest::initTestCase()
+{
+    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
+                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+}
+
+void PollingTest::init()
+{
+    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    m_standin.setScript({});
+    m_standin.takeRequests();
+}
+
+// A polling store whose first fetch, started at construction, has succeeded; callers check day().
+std::unique_ptr<AttendanceStore> PollingTest::startedStore()
+{
+    m_standin.setScript({{200, testData("attendance-reminder.json")}});
+    auto store = std::make_unique<AttendanceStore>(true);
+    store->setClock([this] { return m_now; });
+    if (!QTest::qWaitFor([&] { return store->day().has_value(); }))
+        qWarning("the first fetch did not arrive");
+    return store;
+}
+
+void PollingTest::tokenInTheVaultIsFetchedAtOnce()
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const auto store = startedStore();
+    QVERIFY(store->day());
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+    QCOMPARE(store->token(), QStringLiteral("tok"));
+    QVERIFY(elapsed.elapsed() < 5000);
+}
+
+void PollingTest::emptyVaultEndsSignedOut()
+{
+    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    const AttendanceStore store(true, QStringLiteral("initial"));
+    QVERIFY(!store.token());
+    QTest::qWait(200);
+    QVERIFY(m_standin.takeRequests().isEmpty());
+    QCOMPARE(store.menuTitle(), "考勤 登录");
+}
+
+void PollingTest::tickFetchesSixtySecondsAfterTheLastSuccess()
+{
+    const auto store = startedStore();
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+    QSignalSpy changed(store.get(), &AttendanceStore::changed);
+    const QDateTime fetchedAt = m_now;
+
+    m_now = fetchedAt.addMSecs(59'900);
+    tick(*store);
+    QCOMPARE(changed.size(), 1); // the announcement happens on every tick
+    QVERIFY(m_standin.takeRequests().isEmpty());
+
+    m_now = fetchedAt.addSecs(60);
+    tick(*store);
+    QVERIFY(m_standin.waitForRequests(1));
+}
+
+void PollingTest::tickWhileBusyFetchesNothing()
+{
+    const auto store = startedStore();
+    m_standin.takeRequests();
+    m_now = m_now.addSecs(120);
+    m_standin.setScript({{200, testData("attendance-reminder.json"), 300}});
+    tick(*store);
+    QTRY_VERIFY(store->isBusy());
+    tick(*store);
+    QTRY_VERIFY(!store->isBusy());
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+}
+
+void PollingTest::tickAfterAFailedFetchFetches()
+{
+    const auto store = startedStore();
+    m_standin.takeRequests();
+    m_now = m_now.addSecs(60);
+    m_standin.setScript({{500, {}}});
+    tick(*store);
+    QTRY_COMPARE(store->message(), "服务返回格式异常");
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+
+    m_now = m_now.addSecs(1); // a minute and a second after the last success
+    m_standin.setScript({{200, testData("attendance-reminder.json")}});
+    tick(*store);
+    QVERIFY(m_standin.waitForRequests(1));
+    QTRY_VERIFY(!store->isBusy());
+    QVERIFY(store->message().isEmpty());
+}
+
+void PollingTest::destroyedStoreStartsNothing()
+{
+    auto store = std::make_unique<AttendanceStore>(true);
+    QVERIFY(store->token());
+    store.reset(); // before the first fetch, queued at construction, could run
+    QTest::qWait(200);
+    QVERIFY(m_standin.takeRequests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(PollingTest)
+#include "tst_polling.moc"
