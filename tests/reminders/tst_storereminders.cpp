@@ -1,0 +1,245 @@
+#include "store/AttendanceStore.h"
+
+#include "platform/UserDefaults.h"
+#include "service/Keychain.h"
+#include "support/NotificationPeerProcess.h"
+#include "support/StandinProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString ledgerKey = QStringLiteral("dyx.punchReminders.u123.2024-05-06");
+
+// A time on 6 May 2024 in Shanghai; the record's first punch is at 09:00.
+QDateTime shanghai(const QString &clock)
+{
+    return QDateTime::fromString(QStringLiteral("2024-05-06T") + clock + QStringLiteral("+08:00"), Qt::ISODate);
+}
+
+} // namespace
+
+class StoreRemindersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void firstReminderAtFiveHours();
+    void recordOlderThanFiveSecondsIsFetchedFirst();
+    void recordOlderThanNinetySecondsIsNotUsed();
+    void failedRefreshBlocksReminders();
+    void lastPunchBlocksReminders();
+    void withoutServerTheTargetStaysDue();
+    void failedPostIsShown();
+    void switchPersistsAcrossRestarts();
+    void restartOnTheSameDayRepeatsNothing();
+    void twoChecksRacingPostOnce();
+    void testNotification();
+
+private:
+    // A polling store whose first fetch at `clock` has been handled, reminders and all.
+    std::unique_ptr<AttendanceStore> startAt(const QString &clock, const StandinProcess::Step &answer = {
+                                                                         200, testData("attendance-reminder.json")});
+    void check(AttendanceStore &store) { QCoro::waitFor(store.checkPunchReminder()); }
+
+    TestEnvironment m_environment;
+    StandinProcess m_standin;
+    QDateTime m_now;
+};
+
+void StoreRemindersTest::initTestCase()
+{
+    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
+                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+}
+
+void StoreRemindersTest::init()
+{
+    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    UserDefaults::standard().setValue(ledgerKey, 0);
+    UserDefaults::standard().setValue("dyx.punchReminders.enabled", true);
+    m_standin.takeRequests();
+}
+
+std::unique_ptr<AttendanceStore> StoreRemindersTest::startAt(const QString &clock, const StandinProcess::Step &answer)
+{
+    m_now = shanghai(clock);
+    m_standin.setScript({answer});
+    auto store = std::make_unique<AttendanceStore>(true);
+    store->setClock([this] { return m_now; });
+    if (!m_standin.waitForRequests(1) || !QTest::qWaitFor([&] { return !store->isBusy(); }))
+        qWarning("the first fetch did not end");
+    QTest::qWait(100); // the closing check and the notification preparation
+    m_standin.takeRequests();
+    return store;
+}
+
+void StoreRemindersTest::firstReminderAtFiveHours()
+{
+    NotificationPeerProcess peer;
+    const auto store = startAt("16:00:00"); // 330 minutes worked
+    QVERIFY(peer.waitForNotifications(1));
+    const QList<QJsonObject> shown = peer.takeNotifications();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0]["summary"].toString(), "已打卡5h，记得打下班卡");
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+    QVERIFY(store->reminderMessage().isEmpty());
+
+    check(*store);
+    m_now = shanghai("17:29:00"); // 449 minutes, a record 89 minutes old is not used anyway
+    check(*store);
+    QVERIFY(peer.takeNotifications().isEmpty());
+}
+
+void StoreRemindersTest::recordOlderThanFiveSecondsIsFetchedFirst()
+{
+    NotificationPeerProcess peer;
+    const auto store = startAt("15:29:50"); // 299.8 minutes: nothing due yet
+    QVERIFY(peer.takeNotifications().isEmpty());
+
+    m_now = shanghai("15:30:30"); // 300.5 minutes, record 40 seconds old
+    m_standin.setScript({{200, testData("attendance-reminder.json")}});
+    check(*store);
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+    QVERIFY(peer.waitForNotifications(1));
+    QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
+}
+
+void StoreRemindersTest::recordOlderThanNinetySecondsIsNotUsed()
+{
+    NotificationPeerProcess peer;
+    const auto store = startAt("15:29:50");
+    m_now = shanghai("15:31:30"); // record 100 seconds old
+    check(*store);
+    QVERIFY(m_standin.takeRequests().isEmpty());
+    QVERIFY(peer.takeNotifications().isEmpty());
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+}
+
+void StoreRemindersTest::failedRefreshBlocksReminders()
+{
+    NotificationPeerProcess peer;
+    const auto store = startAt("16:00:00", {500, {}});
+    QCOMPARE(store->message(), "服务返回格式异常");
+    check(*store);
+    QVERIFY(peer.takeNotifications().isEmpty());
+}
+
+void StoreRemindersTest::lastPunchBlocksReminders()
+{
+    NotificationPeerProcess peer;
+    const auto store = startAt("16:00:00", {200, testData("attendance-reminder-punched-out.json")});
+    check(*store);
+    QVERIFY(peer.takeNotifications().isEmpty());
+}
+
+void StoreRemindersTest::withoutServerTheTargetStaysDue()
+{
+    const auto store = startAt("16:00:00");
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+    QTRY_COMPARE(store->reminderMessage(), "打卡提醒未获通知权限，请在系统设置中允许通知。");
+
+    NotificationPeerProcess peer; // a server appears: the next check posts
+    check(*store);
+    QVERIFY(peer.waitForNotifications(1));
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+}
+
+void StoreRemindersTest::failedPostIsShown()
+{
+    NotificationPeerProcess peer(NotificationPeerProcess::Mode::Failing);
+    const auto store = startAt("16:00:00");
+    QTRY_VERIFY(store->reminderMessage().startsWith(QStringLiteral("打卡提醒发送失败：")) ||
+                store->reminderMessage().startsWith(QStringLiteral("通知授权失败：")));
+    check(*store);
+    QCOMPARE(store->reminderMessage(), "打卡提醒发送失败：通知服务返回错误（org.freedesktop.DBus.Error.Failed）");
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+}
+
+void StoreRemindersTest::switchPersistsAcrossRestarts()
+{
+    NotificationPeerProcess peer;
+    {
+        const auto store = startAt("16:00:00");
+        QVERIFY(peer.waitForNotifications(1));
+        store->togglePunchReminders();
+        QVERIFY(!store->remindersEnabled());
+        QVERIFY(store->reminderMessage().isEmpty());
+    }
+    QCOMPARE(UserDefaults::standard().value("dyx.punchReminders.enabled"), QVariant(false));
+    UserDefaults::standard().setValue(ledgerKey, 0);
+    peer.takeNotifications();
+
+    const auto restarted = startAt("16:00:00");
+    QVERIFY(!restarted->remindersEnabled());
+    check(*restarted);
+    QVERIFY(peer.takeNotifications().isEmpty());
+
+    restarted->togglePunchReminders();
+    QVERIFY(restarted->remindersEnabled());
+    QCOMPARE(UserDefaults::standard().value("dyx.punchReminders.enabled"), QVariant(true));
+}
+
+void StoreRemindersTest::restartOnTheSameDayRepeatsNothing()
+{
+    NotificationPeerProcess peer;
+    UserDefaults::standard().setValue(ledgerKey, 450);
+    auto store = startAt("19:30:00"); // 510 minutes: 300 and 450 were sent before the restart
+    check(*store);
+    QVERIFY(peer.takeNotifications().isEmpty());
+
+    store.reset();
+    const auto late = startAt("20:30:00"); // 540 minutes now due
+    QVERIFY(peer.waitForNotifications(1));
+    const QList<QJsonObject> shown = peer.takeNotifications();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0]["summary"].toString(), "已打卡9h，记得打下班卡");
+}
+
+void StoreRemindersTest::twoChecksRacingPostOnce()
+{
+    NotificationPeerProcess peer;
+    UserDefaults::standard().setValue("dyx.punchReminders.enabled", false);
+    const auto store = startAt("20:30:00"); // late start: only the highest target is due
+    store->togglePunchReminders();
+    QCoro::Task<> first = store->checkPunchReminder();
+    QCoro::Task<> second = store->checkPunchReminder();
+    QVERIFY(second.isReady());
+    QCoro::waitFor(first);
+    const QList<QJsonObject> shown = peer.takeNotifications();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0]["summary"].toString(), "已打卡9h，记得打下班卡");
+    check(*store);
+    QVERIFY(peer.takeNotifications().isEmpty());
+}
+
+void StoreRemindersTest::testNotification()
+{
+    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount); // works signed out too
+    AttendanceStore store(true);
+    QCoro::waitFor(store.testPunchNotification());
+    QCOMPARE(store.reminderMessage(), "请在系统设置中允许蓝杉杉考勤发送通知。");
+    {
+        NotificationPeerProcess peer;
+        QCoro::waitFor(store.testPunchNotification());
+        QCOMPARE(store.reminderMessage(), "测试通知已交给系统。");
+        QCOMPARE(peer.takeNotifications().size(), 1);
+    }
+    NotificationPeerProcess failing(NotificationPeerProcess::Mode::Failing);
+    QCoro::waitFor(store.testPunchNotification());
+    QCOMPARE(store.reminderMessage(), "测试通知失败：通知服务返回错误（org.freedesktop.DBus.Error.Failed）");
+
+    AttendanceStore withoutPolling(false);
+    QCoro::waitFor(withoutPolling.testPunchNotification());
+    QVERIFY(withoutPolling.reminderMessage().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(StoreRemindersTest)
+#include "tst_storereminders.moc"
