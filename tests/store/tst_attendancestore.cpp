@@ -1,6 +1,7 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/UserDefaults.h"
+#include "service/Keychain.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 
@@ -202,6 +203,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QFETCH(QString, message);
 
     auto store = signedInStore();
+    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
     refreshWith(*store, testData("attendance-today.json"));
     m_standin.setScript({{status, refusal(text)}});
     QCoro::waitFor(store->refresh());
@@ -210,6 +212,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QCOMPARE(!store->token(), signsOut);
     QCOMPARE(!store->day(), signsOut);
     QCOMPARE(store->userName().isEmpty(), signsOut);
+    QCOMPARE(!Keychain::read(Keychain::tokenService, Keychain::tokenAccount), signsOut);
     QVERIFY(!store->isBusy());
 }
 
