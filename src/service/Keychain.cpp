@@ -44,14 +44,21 @@ std::optional<QString> Keychain::read(const QString &service, const QString &acc
 
 void Keychain::save(const QString &text, const QString &service, const QString &account)
 {
+    const QByteArray serviceName = service.toUtf8();
+    const QByteArray accountName = account.toUtf8();
+    GHashTable *attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char *>("service"), const_cast<char *>(serviceName.constData()));
+    g_hash_table_insert(attributes, const_cast<char *>("account"), const_cast<char *>(accountName.constData()));
     const QByteArray bytes = text.toUtf8();
     SecretValue *value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
     GError *error = nullptr;
-    secret_password_store_binary_sync(tokenSchema(), SECRET_COLLECTION_DEFAULT, "蓝杉杉考勤登录令牌", value,
-                                      nullptr, &error, "service", service.toUtf8().constData(), "account",
-                                      account.toUtf8().constData(), nullptr);
+    // Without a schema the item carries exactly these two attributes, so this replaces the one item of
+    // the pair, also one placed with secret-tool (a schema would add an attribute and a second item).
+    secret_service_store_sync(nullptr, nullptr, attributes, SECRET_COLLECTION_DEFAULT, "蓝杉杉考勤登录令牌", value,
+                              nullptr, &error);
     g_clear_error(&error);
     secret_value_unref(value);
+    g_hash_table_unref(attributes);
 }
 
 void Keychain::deleteItem(const QString &service, const QString &account)

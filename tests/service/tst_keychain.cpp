@@ -94,6 +94,8 @@ void KeychainTest::tokenItemIsTheUsersToo()
     QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("from-outside"));
     Keychain::save(QStringLiteral("ours"), Keychain::tokenService, Keychain::tokenAccount);
     QCOMPARE(secretTool({"lookup", "service", Keychain::tokenService, "account", Keychain::tokenAccount}), "ours");
+    const QByteArray items = secretTool({"search", "--all", "service", Keychain::tokenService});
+    QCOMPARE(items.count("[/"), 1); // the seeded item was replaced, not joined by a second one
     Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
     QVERIFY(secretTool({"lookup", "service", Keychain::tokenService, "account", Keychain::tokenAccount}).isEmpty());
 }
