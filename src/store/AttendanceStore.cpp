@@ -8,6 +8,8 @@
 #include "service/Keychain.h"
 #include "service/ServiceHost.h"
 #include "store/MenuTitle.h"
+#include "store/SignInText.h"
+#include "websignin/FeishuLoginController.h"
 #include "worktime/ChinaCalendar.h"
 #include "worktime/DurationTexts.h"
 #include "worktime/WorkedTime.h"
@@ -190,8 +192,77 @@ void AttendanceStore::applyAttendance(const AttendanceResponse &response, const 
         startDetached(this, [](AttendanceStore &store) { return store.prepareNotifications(); });
 }
 
+bool AttendanceStore::canLogin() const
+{
+    return !SignInText::trimmedOfWhiteSpaceAndLineBreaks(m_username).isEmpty() && !m_password.isEmpty() && !m_isBusy;
+}
+
+QCoro::Task<> AttendanceStore::login()
+{
+    if (!canLogin())
+        co_return;
+    publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
+    publish(m_message, QString(), &AttendanceStore::messageChanged);
+
+    const QPointer<AttendanceStore> self(this);
+    const Result<LoginResult> result = co_await m_api->login(SignInText::trimmedOfWhiteSpace(m_username), m_password);
+    if (!self)
+        co_return;
+    if (!result.ok()) {
+        publish(m_message, result.error().description, &AttendanceStore::messageChanged);
+        publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+        co_return;
+    }
+    publish(m_token, std::optional(result.value().token), &AttendanceStore::tokenChanged);
+    publish(m_userName, result.value().user.name, &AttendanceStore::userNameChanged);
+    publish(m_password, QString(), &AttendanceStore::passwordChanged);
+    // The field may have been edited while waiting; what is remembered is its text now.
+    UserDefaults::standard().setValue(usernameKey, SignInText::trimmedOfWhiteSpace(m_username));
+    Keychain::save(*m_token, Keychain::tokenService, Keychain::tokenAccount);
+    publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+    co_await refresh();
+}
+
+void AttendanceStore::loginWithFeishu()
+{
+    publish(m_message, QString(), &AttendanceStore::messageChanged);
+    closeFeishuLogin();
+    const QPointer<AttendanceStore> self(this);
+    m_feishuLogin = new FeishuLoginController(
+        [self](const QString &token) {
+            if (!self)
+                return;
+            self->closeFeishuLogin();
+            self->acceptFeishuToken(token);
+        },
+        [self] {
+            if (self)
+                self->closeFeishuLogin();
+        },
+        this);
+    m_feishuLogin->show();
+}
+
+void AttendanceStore::closeFeishuLogin()
+{
+    if (!m_feishuLogin)
+        return;
+    m_feishuLogin->close(); // silent: no callback reaches the store
+    // Later, since this may run inside one of the controller's own callbacks.
+    std::exchange(m_feishuLogin, nullptr)->deleteLater();
+}
+
+void AttendanceStore::acceptFeishuToken(const QString &token)
+{
+    publish(m_token, std::optional(token), &AttendanceStore::tokenChanged);
+    publish(m_password, QString(), &AttendanceStore::passwordChanged);
+    Keychain::save(token, Keychain::tokenService, Keychain::tokenAccount);
+    startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
+}
+
 void AttendanceStore::logout()
 {
+    closeFeishuLogin();
     Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
     publish(m_token, std::optional<QString>(), &AttendanceStore::tokenChanged);
     publish(m_day, std::optional<AttendanceDay>(), &AttendanceStore::dayChanged);

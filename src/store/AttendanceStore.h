@@ -13,6 +13,7 @@
 
 class AttendanceAPI;
 class AttendanceNotifications;
+class FeishuLoginController;
 class QTimer;
 
 // The one object that holds the application's state: the sign-in, today's record, the form fields and
@@ -68,6 +69,13 @@ public:
 
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
+
+    // Whether the password sign-in can start: an account, a password, and nothing in flight.
+    bool canLogin() const;
+    // Password sign-in with the form's fields, then a refresh.
+    QCoro::Task<> login();
+    // Opens the website's sign-in window; its token signs the user in.
+    void loginWithFeishu();
     void logout();
     void togglePunchReminders();
     QCoro::Task<> testPunchNotification();
@@ -96,6 +104,8 @@ private slots:
 
 private:
     QCoro::Task<> prepareNotifications();
+    void acceptFeishuToken(const QString &token);
+    void closeFeishuLogin();
     // Assigns an observable property and announces it.
     template <typename T>
     void publish(T &property, T value, void (AttendanceStore::*notify)())
@@ -117,6 +127,7 @@ private:
     QString m_reminderMessage;
     AttendanceAPI *m_api; // a child, so calls in flight are aborted only after this store is gone
     QTimer *m_ticker = nullptr;
+    FeishuLoginController *m_feishuLogin = nullptr; // the open web sign-in
     QDateTime m_lastRefresh;
     QTimer *m_reminderTimer = nullptr;
     AttendanceNotifications *m_notifications = nullptr; // only while polling

@@ -1,0 +1,86 @@
+#include "websignin/FeishuLoginController.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// A helper asked to close gets this long to write its web data and exit.
+constexpr int closeGraceMs = 10'000;
+
+QString helperProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
+}
+
+// Lets a helper close in its own time after its controller is gone: the web profile reaches the disk
+// only at a clean exit.
+void closeInBackground(QProcess *helper)
+{
+    helper->setParent(nullptr);
+    QObject::disconnect(helper, nullptr, nullptr, nullptr);
+    QObject::connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
+    QObject::connect(helper, &QProcess::errorOccurred, helper, [helper](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            helper->deleteLater();
+    });
+    QTimer::singleShot(closeGraceMs, helper, &QProcess::kill);
+    helper->closeWriteChannel(); // the helper's request to close
+}
+
+} // namespace
+
+FeishuLoginController::FeishuLoginController(std::function<void(const QString &)> onToken,
+                                             std::function<void()> onClose, QObject *parent)
+    : QObject(parent), m_onToken(std::move(onToken)), m_onClose(std::move(onClose))
+{
+}
+
+FeishuLoginController::~FeishuLoginController()
+{
+    if (m_helper)
+        closeInBackground(std::exchange(m_helper, nullptr));
+}
+
+void FeishuLoginController::show()
+{
+    if (m_helper || m_finished)
+        return;
+    m_helper = new QProcess(this);
+    m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(m_helper, &QProcess::readyReadStandardOutput, this, [this] { m_output += m_helper->readAllStandardOutput(); });
+    connect(m_helper, &QProcess::finished, this, &FeishuLoginController::helperEnded);
+    connect(m_helper, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            helperEnded();
+    });
+    m_helper->start(helperProgram(), {});
+}
+
+void FeishuLoginController::close()
+{
+    m_finished = true;
+    if (m_helper)
+        closeInBackground(std::exchange(m_helper, nullptr));
+}
+
+void FeishuLoginController::helperEnded()
+{
+    if (!m_helper)
+        return;
+    m_output += m_helper->readAllStandardOutput();
+    m_helper->deleteLater();
+    m_helper = nullptr;
+    if (m_finished)
+        return;
+    m_finished = true;
+    // The helper writes one JSON line, {"token": "…"}, once the website holds a token, and exits.
+    const QString token = QJsonDocument::fromJson(m_output.trimmed()).object().value("token").toString();
+    if (!token.isEmpty())
+        m_onToken(token);
+    else
+        m_onClose();
+}
