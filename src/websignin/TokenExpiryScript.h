@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The script the sign-in window runs at the start of every main-frame document: on the website's own
+// origin it removes a stored token whose expiry (the member "exp" of its first segment, in milliseconds)
+// has passed, before the page or the token poll can read it. Any error leaves the token in place.
+QString tokenExpiryScript(const QString &websiteOrigin);

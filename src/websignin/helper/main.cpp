@@ -1,0 +1,16 @@
+// dyx-websignin: the web sign-in window. Shows the attendance website; once the website holds a sign-in
+// token, writes {"token": "…"} on stdout and exits. Closing stdin asks it to close without a token.
+
+#include "WebSignInWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
+    QApplication::setDesktopFileName(QStringLiteral("dyx-attendance"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    return WebSignInWindow::run();
+}
