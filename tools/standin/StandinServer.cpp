@@ -29,16 +29,32 @@ QString methodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-StandinServer::StandinServer(SampleService sample, bool reportRequests, QObject *parent)
-    : QAbstractHttpServer(parent), m_sample(std::move(sample)), m_reportRequests(reportRequests)
+StandinServer::StandinServer(SampleService sample, bool automaticSignIn, bool reportRequests, QObject *parent)
+    : QAbstractHttpServer(parent),
+      m_sample(std::move(sample)),
+      m_website(m_sample, automaticSignIn),
+      m_reportRequests(reportRequests)
 {
 }
 
 bool StandinServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    if (!request.url().path().startsWith(apiRoot))
-        return false;
     report(request);
+    if (!request.url().path().startsWith(apiRoot)) {
+        // The website's pages report what they found in local storage.
+        if (request.url().path() == QLatin1String("/__seen")) {
+            if (m_reportRequests)
+                printEvent({{"event", "seen"}, {"token", QString::fromUtf8(request.body())}});
+            makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NoContent);
+            return true;
+        }
+        const std::optional<QByteArray> page =
+            request.method() == QHttpServerRequest::Method::Get ? m_website.page(request.url()) : std::nullopt;
+        if (!page)
+            return false;
+        makeResponder(request, socket).write(*page, QByteArrayLiteral("text/html; charset=utf-8"));
+        return true;
+    }
     const Step step = m_script.isEmpty() ? sampleAnswer(request) : m_script.dequeue();
     answer(step, makeResponder(request, socket), socket);
     return true;
@@ -93,6 +109,11 @@ void StandinServer::report(const QHttpServerRequest &request) const
                             {"path", request.url().path()},
                             {"headers", headers},
                             {"body", QString::fromUtf8(request.body())}};
+    printEvent(event);
+}
+
+void StandinServer::printEvent(const QJsonObject &event)
+{
     std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
     std::fflush(stdout);
 }

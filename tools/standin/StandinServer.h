@@ -1,8 +1,10 @@
 #pragma once
 
 #include "SampleService.h"
+#include "Website.h"
 
 #include <QAbstractHttpServer>
+#include <QJsonObject>
 #include <QList>
 #include <QQueue>
 
@@ -10,8 +12,9 @@
 
 class QHttpServerResponder;
 
-// The stand-in attendance service over HTTPS. Calls under /api/dyx take the next step of the script
-// that a test supplied, else the sample employee answers. Each request can be reported on stdout.
+// The stand-in attendance service and website over HTTPS. Calls under /api/dyx take the next step of
+// the script that a test supplied, else the sample employee answers; other GETs get the website's
+// pages. Each request can be reported on stdout.
 class StandinServer : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -26,9 +29,10 @@ public:
         bool hangUp = false; // close the connection without an answer
     };
 
-    StandinServer(SampleService sample, bool reportRequests, QObject *parent = nullptr);
+    StandinServer(SampleService sample, bool automaticSignIn, bool reportRequests, QObject *parent = nullptr);
 
     void setScript(QList<Step> steps) { m_script = QQueue<Step>(std::move(steps)); }
+    Website &website() { return m_website; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -38,8 +42,10 @@ private:
     Step sampleAnswer(const QHttpServerRequest &request);
     void answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket);
     void report(const QHttpServerRequest &request) const;
+    static void printEvent(const QJsonObject &event);
 
     SampleService m_sample;
+    Website m_website;
     bool m_reportRequests;
     QQueue<Step> m_script;
     QList<std::shared_ptr<QHttpServerResponder>> m_unanswered;

@@ -2,7 +2,9 @@
 //
 // Prints {"event":"listening","port":N} once it listens on 127.0.0.1. With --control it reads one JSON
 // object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false,"hangUp":false}, …]}, answers
-// {"event":"script","steps":N}, and quits when stdin closes.
+// {"event":"script","steps":N}, and quits when stdin closes. {"seedToken":"…"} makes the website's next
+// root page store that token first. Website pages report what they find in local storage as
+// {"event":"seen","token":"…"}.
 
 #include "StandinServer.h"
 
@@ -84,6 +86,11 @@ void listenForControl(StandinServer *server)
         while ((end = pending->indexOf('\n')) >= 0) {
             const QJsonObject command = QJsonDocument::fromJson(pending->left(end)).object();
             pending->remove(0, end + 1);
+            if (command.contains("seedToken")) {
+                server->website().seedToken(command.value("seedToken").toString());
+                printEvent({{"event", "seeded"}});
+                continue;
+            }
             const QList<StandinServer::Step> script = parseScript(command.value("script").toArray());
             server->setScript(script);
             printEvent({{"event", "script"}, {"steps", int(script.size())}});
@@ -107,7 +114,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption tokenOption("accept-token", "Accept this token without a sign-in.", "token");
     const QCommandLineOption reportOption("report-requests", "Print every request on stdout.");
     const QCommandLineOption controlOption("control", "Read scripts on stdin; quit when it closes.");
-    parser.addOptions({certOption, keyOption, portOption, sampleOption, tokenOption, reportOption, controlOption});
+    const QCommandLineOption automaticOption("automatic-sign-in",
+                                             "The website's Feishu sign-in goes through without clicks.");
+    parser.addOptions(
+        {certOption, keyOption, portOption, sampleOption, tokenOption, reportOption, controlOption, automaticOption});
     parser.process(app);
     if (!parser.isSet(certOption) || !parser.isSet(keyOption))
         fail(QStringLiteral("--cert and --key are required"));
@@ -118,7 +128,7 @@ int main(int argc, char *argv[])
     for (const QString &token : parser.values(tokenOption))
         sample.acceptToken(token);
 
-    StandinServer server(std::move(sample), parser.isSet(reportOption));
+    StandinServer server(std::move(sample), parser.isSet(automaticOption), parser.isSet(reportOption));
     server.sslSetup(tlsConfiguration(parser.value(certOption), parser.value(keyOption)));
     const quint16 port = server.listen(QHostAddress::LocalHost, quint16(parser.value(portOption).toUInt()));
     if (port == 0)
