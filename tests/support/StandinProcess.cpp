@@ -75,6 +75,23 @@ bool StandinProcess::waitForRequests(int count, int timeoutMs)
         timeoutMs);
 }
 
+void StandinProcess::seedToken(const QString &token)
+{
+    m_process.write(QJsonDocument(QJsonObject{{"seedToken", token}}).toJson(QJsonDocument::Compact));
+    while (nextEvent(5000).value("event") != QLatin1String("seeded")) {
+    }
+}
+
+bool StandinProcess::waitForSeenToken(int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [this] {
+            nextEvent(0);
+            return !m_seenTokens.isEmpty();
+        },
+        timeoutMs);
+}
+
 QList<StandinProcess::Request> StandinProcess::takeRequests()
 {
     // A request is reported before it is answered, so its line is in the pipe by now.
@@ -88,6 +105,10 @@ QJsonObject StandinProcess::nextEvent(int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         const QJsonObject event = m_process.nextEvent(int(deadline.remainingTime()));
+        if (event.value("event") == QLatin1String("seen")) {
+            m_seenTokens.append(event.value("token").toString());
+            continue;
+        }
         if (event.value("event") != QLatin1String("request"))
             return event;
         QList<QPair<QByteArray, QByteArray>> headers;

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QSslCertificate>
 #include <QStringList>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -56,6 +57,12 @@ public:
     void setScript(const QList<Step> &steps);
     // Serves the event loop until this many requests wait to be taken.
     bool waitForRequests(int count, int timeoutMs = 5000);
+    // The website's next root page stores this token first.
+    void seedToken(const QString &token);
+    // What the website's pages found in local storage, in order, since the last call.
+    QStringList takeSeenTokens() { return std::exchange(m_seenTokens, {}); }
+    // Serves the event loop until a website page has reported what it found.
+    bool waitForSeenToken(int timeoutMs = 30000);
     // The requests received since the last call.
     QList<Request> takeRequests();
     void stop();
@@ -67,5 +74,6 @@ private:
     QTemporaryDir m_certs;
     JsonLinesProcess m_process;
     QList<Request> m_requests;
+    QStringList m_seenTokens;
     quint16 m_port = 0;
 };

@@ -1,0 +1,166 @@
+#include "store/AttendanceStore.h"
+
+#include "service/Keychain.h"
+#include "support/StandinProcess.h"
+#include "support/TestEnvironment.h"
+#include "websignin/FeishuLoginController.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A token whose first segment is base64url JSON with this "exp".
+QString tokenWithExpiry(double exp, bool withSignature = true)
+{
+    const QByteArray payload = QJsonDocument(QJsonObject{{"exp", exp}}).toJson(QJsonDocument::Compact);
+    const QString segment = QString::fromLatin1(
+        payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return withSignature ? segment + QStringLiteral(".sig") : QString::fromLatin1(payload.toBase64());
+}
+
+bool helperRuns()
+{
+    return QProcess::execute(QStringLiteral("pgrep"), {"-f", "bin/dyx-websignin"}) == 0;
+}
+
+} // namespace
+
+class WebSignInTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void websiteTokenIsHandedOverAndRemembered();
+    void expiredTokensAreRemovedAtDocumentStart_data();
+    void expiredTokensAreRemovedAtDocumentStart();
+    void windowGoneWithoutTokenCallsOnClose();
+    void ownerCloseIsSilent();
+
+private:
+    void useWebsite(const StandinProcess &standin) const;
+
+    TestEnvironment m_environment;
+    QTemporaryDir m_home;
+    StandinProcess m_standin{{"--automatic-sign-in"}};
+    StandinProcess m_manualStandin;
+};
+
+// The web engine trusts certificates through the NSS database of HOME; certificate checks stay on.
+void WebSignInTest::initTestCase()
+{
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    const QString database = QStringLiteral("sql:") + m_home.path() + QStringLiteral("/.pki/nssdb");
+    QDir().mkpath(m_home.path() + QStringLiteral("/.pki/nssdb"));
+    QCOMPARE(QProcess::execute("certutil", {"-N", "-d", database, "--empty-password"}), 0);
+    for (const StandinProcess *standin : {&m_standin, &m_manualStandin})
+        QCOMPARE(QProcess::execute("certutil", {"-A", "-d", database, "-n", standin->host(), "-t", "C,,", "-i",
+                                                standin->caPath()}),
+                 0);
+    useWebsite(m_standin);
+}
+
+void WebSignInTest::init()
+{
+    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    m_standin.takeRequests();
+    m_standin.takeSeenTokens();
+}
+
+// The helper reads the settings when it starts; the store's own client keeps the first ones.
+void WebSignInTest::useWebsite(const StandinProcess &standin) const
+{
+    m_environment.writeSettings({{"dyx.service.host", standin.host()},
+                                 {"dyx.service.caCertificates", standin.caPath()}});
+}
+
+void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
+{
+    AttendanceStore store(false);
+    store.setPassword("typed");
+    store.loginWithFeishu();
+    QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 60000);
+    const QString token = *store.token();
+    QVERIFY2(token.endsWith(".standin-signature"), qPrintable(token));
+    QVERIFY(store.password().isEmpty());
+    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), token);
+    QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000); // the refresh with the website's token
+    QCOMPARE(store.userName(), "林晓雨");
+
+    store.logout();
+    QVERIFY(!Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    m_standin.takeRequests();
+
+    // The website still holds its sign-in: the next web sign-in needs no sign-in flow.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    store.loginWithFeishu();
+    QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 30000);
+    QCOMPARE(*store.token(), token);
+    for (const StandinProcess::Request &request : m_standin.takeRequests())
+        QVERIFY2(request.path != QLatin1String("/authorize"), "signed in anew");
+}
+
+void WebSignInTest::expiredTokensAreRemovedAtDocumentStart_data()
+{
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<bool>("stays");
+
+    const double now = double(QDateTime::currentMSecsSinceEpoch());
+    QTest::newRow("expired") << tokenWithExpiry(now - 60'000) << false;
+    QTest::newRow("exp in seconds") << tokenWithExpiry(std::floor(now / 1000) + 3600) << false;
+    QTest::newRow("no exp") << QString::fromLatin1(QByteArray(R"({"sub":"u1"})").toBase64()) + ".sig" << false;
+    QTest::newRow("without a dot, valid") << tokenWithExpiry(now + 3'600'000, false) << true;
+}
+
+void WebSignInTest::expiredTokensAreRemovedAtDocumentStart()
+{
+    QFETCH(QString, seed);
+    QFETCH(bool, stays);
+
+    m_standin.seedToken(seed);
+    FeishuLoginController controller([](const QString &) {}, [] {});
+    controller.show();
+    QVERIFY(m_standin.waitForSeenToken(60000));
+    // What the page's own script found, right after the script at document start.
+    QCOMPARE(m_standin.takeSeenTokens().first(), stays ? seed : QString());
+    controller.close();
+}
+
+void WebSignInTest::windowGoneWithoutTokenCallsOnClose()
+{
+    useWebsite(m_manualStandin);
+    int tokens = 0;
+    int closes = 0;
+    FeishuLoginController controller([&tokens](const QString &) { ++tokens; }, [&closes] { ++closes; });
+    controller.show();
+    QVERIFY(m_manualStandin.waitForSeenToken(60000)); // the page is up, waiting for the user
+    QProcess::execute(QStringLiteral("pkill"), {"-f", "bin/dyx-websignin"});
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10000);
+    QTest::qWait(200);
+    QCOMPARE(closes, 1);
+    QCOMPARE(tokens, 0);
+    useWebsite(m_standin);
+}
+
+void WebSignInTest::ownerCloseIsSilent()
+{
+    useWebsite(m_manualStandin);
+    AttendanceStore store(false);
+    store.loginWithFeishu();
+    QVERIFY(m_manualStandin.waitForSeenToken(60000));
+    store.logout();
+    QTRY_VERIFY_WITH_TIMEOUT(!helperRuns(), 15000); // asked to close, it exits on its own
+    QVERIFY(!store.token());
+    QVERIFY(store.message().isEmpty());
+    useWebsite(m_standin);
+}
+
+QTEST_GUILESS_MAIN(WebSignInTest)
+#include "tst_websignin.moc"
