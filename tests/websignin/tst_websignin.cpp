@@ -23,9 +23,12 @@ QString tokenWithExpiry(double exp, bool withSignature = true)
     return withSignature ? segment + QStringLiteral(".sig") : QString::fromLatin1(payload.toBase64());
 }
 
-bool helperRuns()
+int runningHelpers()
 {
-    return QProcess::execute(QStringLiteral("pgrep"), {"-f", "bin/dyx-websignin"}) == 0;
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {"-f", "bin/dyx-websignin"});
+    pgrep.waitForFinished();
+    return int(pgrep.readAllStandardOutput().count('\n'));
 }
 
 } // namespace
@@ -42,6 +45,7 @@ private slots:
     void expiredTokensAreRemovedAtDocumentStart();
     void windowGoneWithoutTokenCallsOnClose();
     void ownerCloseIsSilent();
+    void secondWebSignInReplacesTheFirst();
 
 private:
     void useWebsite(const StandinProcess &standin) const;
@@ -69,8 +73,10 @@ void WebSignInTest::initTestCase()
 void WebSignInTest::init()
 {
     Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
-    m_standin.takeRequests();
-    m_standin.takeSeenTokens();
+    for (StandinProcess *standin : {&m_standin, &m_manualStandin}) {
+        standin->takeRequests();
+        standin->takeSeenTokens();
+    }
 }
 
 // The helper reads the settings when it starts; the store's own client keeps the first ones.
@@ -156,9 +162,24 @@ void WebSignInTest::ownerCloseIsSilent()
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     store.logout();
-    QTRY_VERIFY_WITH_TIMEOUT(!helperRuns(), 15000); // asked to close, it exits on its own
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers(), 0, 15000); // asked to close, it exits on its own
     QVERIFY(!store.token());
     QVERIFY(store.message().isEmpty());
+    useWebsite(m_standin);
+}
+
+void WebSignInTest::secondWebSignInReplacesTheFirst()
+{
+    useWebsite(m_manualStandin);
+    AttendanceStore store(false);
+    store.loginWithFeishu();
+    QVERIFY(m_manualStandin.waitForSeenToken(60000));
+    m_manualStandin.takeSeenTokens();
+    store.loginWithFeishu();
+    QVERIFY(m_manualStandin.waitForSeenToken(60000));
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers(), 1, 15000);
+    store.logout();
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers(), 0, 15000);
     useWebsite(m_standin);
 }
 
