@@ -93,6 +93,7 @@ void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
     store.loginWithFeishu();
     QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 60000);
     const QString token = *store.token();
+    // Not the item that the Feishu page on the other host keeps under the same name.
     QVERIFY2(token.endsWith(".standin-signature"), qPrintable(token));
     QVERIFY(store.password().isEmpty());
     QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), token);

@@ -70,9 +70,11 @@ QByteArray Website::authorizePage(const QUrl &url) const
     return html(QStringLiteral("飞书授权"),
                 "<h1>飞书授权</h1><p>蓝杉杉考勤 请求使用你的飞书身份登录。</p>"
                 "<button id=\"grant\">同意授权</button><script>\n"
+                "// This host's own storage item of the same name must never be taken for the website's token.\n"
+                "localStorage.setItem('dyx.frontend.authToken', 'feishu-page-token');\n"
                 "var grant = document.getElementById('grant');\n"
                 "grant.onclick = function () { location.href = " + target + "; };\n" +
-                (m_automaticSignIn ? "setTimeout(function () { grant.click(); }, 300);\n" : "") + "</script>");
+                (m_automaticSignIn ? "setTimeout(function () { grant.click(); }, 1500);\n" : "") + "</script>");
 }
 
 QByteArray Website::callbackPage()
