@@ -79,8 +79,12 @@ void FeishuLoginController::helperEnded()
     m_finished = true;
     // The helper writes one JSON line, {"token": "…"}, once the website holds a token, and exits.
     const QString token = QJsonDocument::fromJson(m_output.trimmed()).object().value("token").toString();
-    if (!token.isEmpty())
-        m_onToken(token);
-    else
-        m_onClose();
+    // Copies: the owner may destroy this controller from inside its callback.
+    if (!token.isEmpty()) {
+        const auto onToken = m_onToken;
+        onToken(token);
+    } else {
+        const auto onClose = m_onClose;
+        onClose();
+    }
 }
