@@ -1,0 +1,101 @@
+#include "platform/StatusNotifierItemAdaptor.h"
+
+#include "platform/StatusNotifierItem.h"
+
+#include <QDBusMetaType>
+#include <QtEndian>
+
+QDBusArgument &operator<<(QDBusArgument &argument, const SniIconPixmap &pixmap)
+{
+    argument.beginStructure();
+    argument << pixmap.width << pixmap.height << pixmap.bytes;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, SniIconPixmap &pixmap)
+{
+    argument.beginStructure();
+    argument >> pixmap.width >> pixmap.height >> pixmap.bytes;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const SniToolTip &toolTip)
+{
+    argument.beginStructure();
+    argument << toolTip.iconName << toolTip.iconPixmaps << toolTip.title << toolTip.description;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, SniToolTip &toolTip)
+{
+    argument.beginStructure();
+    argument >> toolTip.iconName >> toolTip.iconPixmaps >> toolTip.title >> toolTip.description;
+    argument.endStructure();
+    return argument;
+}
+
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem *item)
+    : QDBusAbstractAdaptor(item), m_item(item)
+{
+    setAutoRelaySignals(false);
+}
+
+void StatusNotifierItemAdaptor::registerTypes()
+{
+    qDBusRegisterMetaType<SniIconPixmap>();
+    qDBusRegisterMetaType<SniIconPixmapList>();
+    qDBusRegisterMetaType<SniToolTip>();
+}
+
+QString StatusNotifierItemAdaptor::id() const
+{
+    return m_item->id();
+}
+
+QString StatusNotifierItemAdaptor::title() const
+{
+    return m_item->title();
+}
+
+QString StatusNotifierItemAdaptor::labelGuide() const
+{
+    return m_item->labelGuide();
+}
+
+SniIconPixmapList StatusNotifierItemAdaptor::iconPixmap() const
+{
+    const QImage image = m_item->icon().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return {};
+    // ARGB32 in network byte order, whatever the machine's own order.
+    QByteArray bytes(image.sizeInBytes(), Qt::Uninitialized);
+    const auto *pixels = reinterpret_cast<const quint32 *>(image.constBits());
+    for (qsizetype i = 0; i < image.width() * qsizetype(image.height()); ++i)
+        qToBigEndian(pixels[i], bytes.data() + i * 4);
+    return {{image.width(), image.height(), bytes}};
+}
+
+SniToolTip StatusNotifierItemAdaptor::toolTip() const
+{
+    return {QString(), iconPixmap(), m_item->title(), QString()};
+}
+
+void StatusNotifierItemAdaptor::Activate(int x, int y)
+{
+    emit m_item->activated(x, y);
+}
+
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
+{
+    emit m_item->activated(x, y);
+}
+
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
+{
+    emit m_item->activated(x, y);
+}
+
+void StatusNotifierItemAdaptor::Scroll(int, const QString &) {}
