@@ -2,26 +2,17 @@
 // {"event":"ready"} once it owns org.freedesktop.Notifications, then one {"event":"notify",…} line per
 // Notify call. With --fail every call is answered with an error. It quits when stdin closes.
 
+#include "PeerChannel.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
 
 #include <cstdio>
-#include <unistd.h>
 
-namespace {
-
-void printEvent(const QJsonObject &event)
-{
-    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
+using PeerChannel::printEvent;
 
 class NotificationServer : public QObject, protected QDBusContext
 {
@@ -72,7 +63,8 @@ private:
     bool refuseIfFailing()
     {
         if (m_failing)
-            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("refused for the test"));
+            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                           QStringLiteral("refused for the test"));
         return m_failing;
     }
 
@@ -91,12 +83,7 @@ int main(int argc, char *argv[])
         std::fputs("dyx-notification-peer: cannot own org.freedesktop.Notifications\n", stderr);
         return 2;
     }
-    QSocketNotifier stdinClosed(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&stdinClosed, &QSocketNotifier::activated, &app, [] {
-        char buffer[256];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            QCoreApplication::quit();
-    });
+    PeerChannel::readCommands(&app, [](const QJsonObject &) {});
     printEvent({{"event", "ready"}});
     return app.exec();
 }

@@ -4,31 +4,27 @@
 // {"get":"Property"} → {"event":"property","name":…,"value":…}; {"activate":[x,y]} → calls Activate.
 // It quits when stdin closes.
 
+#include "PeerChannel.h"
+
 #include <QCoreApplication>
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
 
-void printEvent(const QJsonObject &event)
-{
-    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
+
+using PeerChannel::printEvent;
 
 class Watcher : public QObject, protected QDBusContext
 {
@@ -67,47 +63,37 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Watcher watcher;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllSlots) ||
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                            QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
         std::fputs("dyx-status-watcher-peer: cannot own org.kde.StatusNotifierWatcher\n", stderr);
         return 2;
     }
-    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QByteArray pending;
-    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
-        char buffer[4096];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            QCoreApplication::quit();
-            return;
-        }
-        pending.append(buffer, count);
-        for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
-            const QJsonObject command = QJsonDocument::fromJson(pending.left(end)).object();
-            pending.remove(0, end + 1);
-            if (command.contains("get")) {
-                const QString name = command.value("get").toString();
-                QDBusMessage get = QDBusMessage::createMethodCall(watcher.item(), itemPath,
-                                                                  QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                                  QStringLiteral("Get"));
-                get.setArguments({itemInterface, name});
-                const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-                const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
-                // Structures arrive unmarshalled; their D-Bus signature is what a panel relies on.
-                const QString signature = value.canConvert<QDBusArgument>()
-                                              ? value.value<QDBusArgument>().currentSignature()
-                                              : QString();
-                printEvent({{"event", "property"},
-                            {"name", name},
-                            {"signature", signature},
-                            {"value", value.canConvert<QString>() ? QJsonValue(value.toString()) : QJsonValue()}});
-            } else if (command.contains("activate")) {
-                QDBusMessage activate =
-                    QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface, QStringLiteral("Activate"));
-                activate.setArguments({command.value("activate")[0].toInt(), command.value("activate")[1].toInt()});
-                bus.call(activate, QDBus::Block, 3000);
-                printEvent({{"event", "activated"}});
-            }
+    PeerChannel::readCommands(&app, [&](const QJsonObject &command) {
+        if (command.contains("get")) {
+            const QString name = command.value("get").toString();
+            QDBusMessage get = QDBusMessage::createMethodCall(
+                watcher.item(), itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("Get"));
+            get.setArguments({itemInterface, name});
+            const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+            const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+            // Structures arrive unmarshalled; their D-Bus signature is what a panel relies on.
+            const QString signature = value.canConvert<QDBusArgument>()
+                                          ? value.value<QDBusArgument>().currentSignature()
+                                          : QString();
+            printEvent(
+                {{"event", "property"},
+                 {"name", name},
+                 {"signature", signature},
+                 {"value", value.canConvert<QString>() ? QJsonValue(value.toString()) : QJsonValue()}});
+        } else if (command.contains("activate")) {
+            QDBusMessage activate = QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface,
+                                                                   QStringLiteral("Activate"));
+            activate.setArguments(
+                {command.value("activate")[0].toInt(), command.value("activate")[1].toInt()});
+            bus.call(activate, QDBus::Block, 3000);
+            printEvent({{"event", "activated"}});
         }
     });
     printEvent({{"event", "ready"}});

@@ -1,15 +1,15 @@
 #include "StandinServer.h"
 
+#include "PeerChannel.h"
+
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <cstdio>
 
 namespace {
 
@@ -44,7 +44,7 @@ bool StandinServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         // The website's pages report what they found in local storage.
         if (request.url().path() == QLatin1String("/__seen")) {
             if (m_reportRequests)
-                printEvent({{"event", "seen"}, {"token", QString::fromUtf8(request.body())}});
+                PeerChannel::printEvent({{"event", "seen"}, {"token", QString::fromUtf8(request.body())}});
             makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NoContent);
             return true;
         }
@@ -109,11 +109,5 @@ void StandinServer::report(const QHttpServerRequest &request) const
                             {"path", request.url().path()},
                             {"headers", headers},
                             {"body", QString::fromUtf8(request.body())}};
-    printEvent(event);
-}
-
-void StandinServer::printEvent(const QJsonObject &event)
-{
-    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    std::fflush(stdout);
+    PeerChannel::printEvent(event);
 }

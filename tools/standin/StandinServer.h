@@ -4,7 +4,6 @@
 #include "Website.h"
 
 #include <QAbstractHttpServer>
-#include <QJsonObject>
 #include <QList>
 #include <QQueue>
 
@@ -42,7 +41,6 @@ private:
     Step sampleAnswer(const QHttpServerRequest &request);
     void answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket);
     void report(const QHttpServerRequest &request) const;
-    static void printEvent(const QJsonObject &event);
 
     SampleService m_sample;
     Website m_website;

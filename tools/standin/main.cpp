@@ -6,30 +6,21 @@
 // root page store that token first. Website pages report what they find in local storage as
 // {"event":"seen","token":"…"}.
 
+#include "PeerChannel.h"
 #include "StandinServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 
 #include <cstdio>
-#include <memory>
-#include <unistd.h>
 
 namespace {
-
-void printEvent(const QJsonObject &event)
-{
-    std::fputs(QJsonDocument(event).toJson(QJsonDocument::Compact).append('\n').constData(), stdout);
-    std::fflush(stdout);
-}
 
 [[noreturn]] void fail(const QString &text)
 {
@@ -69,32 +60,18 @@ QList<StandinServer::Step> parseScript(const QJsonArray &steps)
     return script;
 }
 
-// Reads control lines from stdin; the test that started us closes it when it ends.
+// Takes scripts and seeds from the test that started us; it closes stdin when it ends.
 void listenForControl(StandinServer *server)
 {
-    auto *notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, server);
-    auto pending = std::make_shared<QByteArray>();
-    QObject::connect(notifier, &QSocketNotifier::activated, server, [server, pending] {
-        char buffer[65536];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count <= 0) {
-            QCoreApplication::quit();
+    PeerChannel::readCommands(server, [server](const QJsonObject &command) {
+        if (command.contains("seedToken")) {
+            server->website().seedToken(command.value("seedToken").toString());
+            PeerChannel::printEvent({{"event", "seeded"}});
             return;
         }
-        pending->append(buffer, count);
-        qsizetype end;
-        while ((end = pending->indexOf('\n')) >= 0) {
-            const QJsonObject command = QJsonDocument::fromJson(pending->left(end)).object();
-            pending->remove(0, end + 1);
-            if (command.contains("seedToken")) {
-                server->website().seedToken(command.value("seedToken").toString());
-                printEvent({{"event", "seeded"}});
-                continue;
-            }
-            const QList<StandinServer::Step> script = parseScript(command.value("script").toArray());
-            server->setScript(script);
-            printEvent({{"event", "script"}, {"steps", int(script.size())}});
-        }
+        const QList<StandinServer::Step> script = parseScript(command.value("script").toArray());
+        server->setScript(script);
+        PeerChannel::printEvent({{"event", "script"}, {"steps", int(script.size())}});
     });
 }
 
@@ -135,6 +112,6 @@ int main(int argc, char *argv[])
         fail(QStringLiteral("cannot listen on port %1").arg(parser.value(portOption)));
     if (parser.isSet(controlOption))
         listenForControl(&server);
-    printEvent({{"event", "listening"}, {"port", port}});
+    PeerChannel::printEvent({{"event", "listening"}, {"port", port}});
     return app.exec();
 }
