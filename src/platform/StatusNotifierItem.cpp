@@ -1,5 +1,6 @@
 #include "platform/StatusNotifierItem.h"
 
+#include "platform/DBusMenu.h"
 #include "platform/StatusNotifierItemAdaptor.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@ namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString menuPath = QStringLiteral("/MenuBar");
 constexpr int callTimeoutMs = 3000;
 
 } // namespace
@@ -20,14 +22,16 @@ StatusNotifierItem::StatusNotifierItem(QString id, QObject *parent)
     : QObject(parent),
       m_id(std::move(id)),
       m_adaptor(new StatusNotifierItemAdaptor(this)),
+      m_menu(new DBusMenu(this)),
       m_watcherWatcher(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange)
 {
     StatusNotifierItemAdaptor::registerTypes();
     connect(&m_watcherWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) {
                 m_registered = false;
-                emit registeredWithWatcherChanged(false);
-                if (!newOwner.isEmpty())
+                if (newOwner.isEmpty())
+                    emit registrationSettled(false);
+                else
                     registerWithWatcher();
             });
 }
@@ -44,7 +48,8 @@ bool StatusNotifierItem::publish()
     if (!bus.isConnected())
         return false;
     m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
-    if (!bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors) || !bus.registerService(m_serviceName))
+    if (!bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors) ||
+        !bus.registerObject(menuPath, m_menu, QDBusConnection::ExportAdaptors) || !bus.registerService(m_serviceName))
         return false;
     registerWithWatcher();
     return true;
@@ -58,11 +63,8 @@ void StatusNotifierItem::registerWithWatcher()
     auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {
         finished->deleteLater();
-        const bool registered = !finished->isError();
-        if (registered != m_registered) {
-            m_registered = registered;
-            emit registeredWithWatcherChanged(registered);
-        }
+        m_registered = !finished->isError();
+        emit registrationSettled(m_registered);
     });
 }
 

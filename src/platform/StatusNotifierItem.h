@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class DBusMenu;
 class StatusNotifierItemAdaptor;
 
 // The program's item in the desktop's status area, as a StatusNotifierItem on the session bus. It shows
@@ -32,11 +33,14 @@ public:
     QImage icon() const { return m_icon; }
     void setIcon(const QImage &icon);
     QString serviceName() const { return m_serviceName; }
+    // The item's menu, shown by panels that open a menu on click.
+    DBusMenu *menu() const { return m_menu; }
 
 signals:
     // The user clicked the item (x, y on screen, or 0 when the panel does not say).
     void activated(int x, int y);
-    void registeredWithWatcherChanged(bool registered);
+    // After every answer of the watcher to our registration, and when the watcher goes away.
+    void registrationSettled(bool registered);
 
 private:
     void registerWithWatcher();
@@ -48,5 +52,6 @@ private:
     QString m_serviceName;
     bool m_registered = false;
     StatusNotifierItemAdaptor *m_adaptor;
+    DBusMenu *m_menu;
     QDBusServiceWatcher m_watcherWatcher;
 };

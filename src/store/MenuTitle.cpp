@@ -1,16 +1,41 @@
 #include "store/MenuTitle.h"
 
+#include "store/AttendanceState.h"
 #include "worktime/DurationTexts.h"
 #include "worktime/WorkedTime.h"
 
+namespace {
+
+QString workedTitle(double minutes)
+{
+    return QStringLiteral("已打卡 ") + WorkTime::durationText(minutes);
+}
+
+} // namespace
+
 QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, bool isBusy, const QDateTime &now)
 {
-    if (!signedIn)
+    switch (attendanceStateFor(signedIn, day, isBusy, now)) {
+    case AttendanceState::SignedOut:
         return QStringLiteral("考勤 登录");
-    if (!day)
-        return isBusy ? QStringLiteral("考勤 同步中") : QStringLiteral("考勤 暂无数据");
-    const std::optional<double> worked = WorkTime::workedMinutes(day, now);
-    if (!worked)
+    case AttendanceState::Syncing:
+        return QStringLiteral("考勤 同步中");
+    case AttendanceState::NoData:
+        return QStringLiteral("考勤 暂无数据");
+    case AttendanceState::Unverified:
         return QStringLiteral("考勤 数据待核对");
-    return QStringLiteral("已打卡 ") + WorkTime::durationText(*worked);
+    case AttendanceState::AtWork:
+    case AttendanceState::OffWork:
+        break;
+    }
+    return workedTitle(*WorkTime::workedMinutes(day, now));
+}
+
+QStringList menuTitleSamples()
+{
+    const AttendanceDay unpunched;
+    // A working day holds at most 12 hours of work, so two digits each for hours and minutes.
+    return {menuTitleFor(false, std::nullopt, false, {}), menuTitleFor(true, std::nullopt, true, {}),
+            menuTitleFor(true, std::nullopt, false, {}), menuTitleFor(true, unpunched, false, {}),
+            workedTitle(10 * 60 + 10)};
 }

@@ -1,0 +1,152 @@
+#include "app/AttendanceMenuBarApp.h"
+
+#include "app/PanelWindow.h"
+#include "app/TrayIcon.h"
+#include "platform/DBusMenu.h"
+#include "platform/StatusNotifierItem.h"
+#include "store/MenuTitle.h"
+#include "views/FooterActions.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int openPanelId = 1;
+constexpr int firstSeparatorId = 2;
+constexpr int footerActionIdBase = 10;
+constexpr FooterAction menuActions[] = {FooterAction::Refresh, FooterAction::OpenWebsite,
+                                        FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
+                                        FooterAction::Logout, FooterAction::Quit};
+
+// The menu of the status item: open the panel, then the panel footer's actions in their groups.
+QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
+{
+    QList<DBusMenuEntry> entries{{openPanelId, QStringLiteral("打开考勤面板")}};
+    int separatorId = firstSeparatorId;
+    for (FooterAction action : menuActions) {
+        if (action == FooterAction::Refresh || action == FooterAction::TogglePunchReminders ||
+            action == FooterAction::Logout)
+            entries.append({separatorId++, {}, true, true});
+        if (footerActionShown(action, store))
+            entries.append({footerActionIdBase + int(action), footerActionTitle(action, store),
+                            footerActionEnabled(action, store)});
+    }
+    return entries;
+}
+
+QString widestTitle()
+{
+    const QFontMetrics metrics(QGuiApplication::font());
+    const QStringList samples = menuTitleSamples();
+    return *std::max_element(samples.cbegin(), samples.cend(), [&](const QString &a, const QString &b) {
+        return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
+    });
+}
+
+} // namespace
+
+AttendanceMenuBarApp::AttendanceMenuBarApp()
+    : m_store(true), m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral("dyx-attendance")))
+{
+    m_statusItem->setLabelGuide(widestTitle());
+    connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
+            [this](int x, int y) { togglePanel(QPoint(x, y)); });
+    connect(m_statusItem->menu(), &DBusMenu::triggered, this, [this](int id) {
+        if (id == openPanelId)
+            showPanel();
+        else if (id >= footerActionIdBase)
+            triggerFooterAction(FooterAction(id - footerActionIdBase), m_store);
+    });
+    connect(m_statusItem.get(), &StatusNotifierItem::registrationSettled, this,
+            &AttendanceMenuBarApp::useClassicTrayIfNeeded);
+    connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
+    updateStatusItem();
+    if (!m_statusItem->publish())
+        useClassicTrayIfNeeded(false);
+}
+
+AttendanceMenuBarApp::~AttendanceMenuBarApp() = default;
+
+PanelWindow &AttendanceMenuBarApp::panel()
+{
+    if (!m_panel)
+        m_panel = std::make_unique<PanelWindow>(m_store);
+    return *m_panel;
+}
+
+void AttendanceMenuBarApp::showPanel(const QPoint &click)
+{
+    panel().popUp(click);
+}
+
+void AttendanceMenuBarApp::togglePanel(const QPoint &click)
+{
+    panel().toggle(click);
+}
+
+void AttendanceMenuBarApp::updateStatusItem()
+{
+    const QString title = m_store.menuTitle();
+    m_statusItem->setTitle(title);
+    const AttendanceState state =
+        attendanceStateFor(m_store.token().has_value(), m_store.day(), m_store.isBusy(), m_store.now());
+    if (state != m_iconState) {
+        m_iconState = state;
+        m_statusItem->setIcon(trayIconImage(state, 22));
+        if (m_classicTray)
+            m_classicTray->setIcon(QIcon(QPixmap::fromImage(trayIconImage(state, 44))));
+    }
+    const QList<DBusMenuEntry> entries = menuEntries(m_store);
+    m_statusItem->menu()->setEntries(entries);
+    if (m_classicTray) {
+        m_classicTray->setToolTip(title);
+        updateMenu();
+    }
+}
+
+void AttendanceMenuBarApp::updateMenu()
+{
+    m_classicMenu->clear();
+    for (const DBusMenuEntry &entry : m_statusItem->menu()->entries()) {
+        if (entry.separator) {
+            m_classicMenu->addSeparator();
+            continue;
+        }
+        QAction *action = m_classicMenu->addAction(entry.label);
+        action->setEnabled(entry.enabled);
+        connect(action, &QAction::triggered, m_statusItem->menu(),
+                [menu = m_statusItem->menu(), id = entry.id] { emit menu->triggered(id); });
+    }
+}
+
+void AttendanceMenuBarApp::useClassicTrayIfNeeded(bool statusItemRegistered)
+{
+    if (statusItemRegistered) {
+        m_classicTray.reset();
+        m_classicMenu.reset();
+        return;
+    }
+    if (m_classicTray)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Nowhere to show the title: the panel stands in, and the status item registers as soon as a
+        // watcher appears.
+        showPanel();
+        return;
+    }
+    m_classicMenu = std::make_unique<QMenu>();
+    m_classicTray = std::make_unique<QSystemTrayIcon>();
+    m_classicTray->setContextMenu(m_classicMenu.get());
+    connect(m_classicTray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            togglePanel(m_classicTray->geometry().center());
+    });
+    m_iconState.reset();
+    updateStatusItem();
+    m_classicTray->show();
+}

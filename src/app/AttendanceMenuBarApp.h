@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/AttendanceState.h"
+#include "store/AttendanceStore.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+
+class PanelWindow;
+class QMenu;
+class QSystemTrayIcon;
+class StatusNotifierItem;
+
+// The tray program: the one store, its title in the desktop's status area, and the panel that a click
+// opens. The status item is our own StatusNotifierItem; on a desktop without a status-item watcher the
+// classic tray icon stands in, and with no tray at all the panel opens at start.
+class AttendanceMenuBarApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    AttendanceMenuBarApp();
+    ~AttendanceMenuBarApp() override;
+
+    AttendanceStore &store() { return m_store; }
+    StatusNotifierItem &statusItem() { return *m_statusItem; }
+    // The panel window, made on first use.
+    PanelWindow &panel();
+    void showPanel(const QPoint &click = {});
+    void togglePanel(const QPoint &click = {});
+
+private:
+    void updateStatusItem();
+    void updateMenu();
+    void useClassicTrayIfNeeded(bool statusItemRegistered);
+
+    AttendanceStore m_store;
+    std::unique_ptr<StatusNotifierItem> m_statusItem;
+    std::unique_ptr<PanelWindow> m_panel;
+    std::unique_ptr<QSystemTrayIcon> m_classicTray;
+    std::unique_ptr<QMenu> m_classicMenu;
+    std::optional<AttendanceState> m_iconState;
+};

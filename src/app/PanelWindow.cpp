@@ -1,0 +1,52 @@
+#include "app/PanelWindow.h"
+
+#include "app/PanelPlacement.h"
+#include "views/AttendanceMenuView.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+PanelWindow::PanelWindow(AttendanceStore &store)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("dyx-attendance-panel"));
+    setWindowTitle(QStringLiteral("蓝杉杉考勤"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(new AttendanceMenuView(store, this));
+}
+
+void PanelWindow::popUp(const QPoint &click)
+{
+    const QPoint at = click.isNull() ? QCursor::pos() : click;
+    const QScreen *screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    adjustSize();
+    if (screen)
+        move(panelPosition(screen->availableGeometry(), at, size()));
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::toggle(const QPoint &click)
+{
+    if (isVisible())
+        hide();
+    else
+        popUp(click);
+}
+
+bool PanelWindow::event(QEvent *event)
+{
+    // Like a menu: a click elsewhere closes it. The more-actions menu takes focus while open, so a
+    // deactivation in favour of one of our own popups does not count.
+    if (event->type() == QEvent::WindowDeactivate && !QGuiApplication::focusWindow())
+        hide();
+    return QWidget::event(event);
+}

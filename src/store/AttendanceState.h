@@ -1,0 +1,16 @@
+#pragma once
+
+#include "service/AttendanceDay.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The state the tray title stands for, so that the icon and desktop bars can tell them apart.
+enum class AttendanceState { SignedOut, Syncing, NoData, Unverified, AtWork, OffWork };
+
+AttendanceState attendanceStateFor(bool signedIn, const std::optional<AttendanceDay> &day, bool isBusy,
+                                   const QDateTime &now);
+// The state's name for style sheets of desktop bars: "signed-out", "at-work", …
+QString attendanceStateName(AttendanceState state);

@@ -1,0 +1,176 @@
+#include "views/AttendanceMenuView.h"
+
+#include "platform/DetachedTask.h"
+#include "store/AttendanceStore.h"
+#include "views/DashboardWidgets.h"
+#include "views/DayDashboard.h"
+#include "views/FooterActions.h"
+#include "views/PanelStyle.h"
+#include "views/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *captionLine(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(PanelStyle::font(10));
+    label->setWordWrap(true);
+    PanelStyle::setTextColor(label, color);
+    return label;
+}
+
+// The filled look of the two sign-in buttons, in the desktop's accent colour.
+QPushButton *prominentButton(const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setDefault(false);
+    button->setAutoDefault(false);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+                                         " border: none; border-radius: 6px; padding: 5px 14px; }"
+                                         "QPushButton:disabled { background: palette(mid); color: palette(window); }"));
+    return button;
+}
+
+QToolButton *footerButton(Symbol symbol, const QString &text, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFont(PanelStyle::font(12));
+    button->setIcon(symbolIcon(symbol, PanelStyle::primary(parent)));
+    button->setText(text);
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    return button;
+}
+
+} // namespace
+
+AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
+    : QWidget(parent),
+      m_store(store),
+      m_errorLine(captionLine({}, PanelStyle::red(this), this)),
+      m_reminderLine(captionLine({}, PanelStyle::secondary(this), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(12);
+    m_signInForm = buildSignInForm();
+    layout->addWidget(m_signInForm);
+    layout->addWidget(m_errorLine);
+    layout->addWidget(m_reminderLine);
+    layout->addWidget(horizontalDivider(this));
+    layout->addWidget(buildFooter());
+
+    connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuView::render);
+    render();
+}
+
+QWidget *AttendanceMenuView::buildSignInForm()
+{
+    auto *form = new QWidget(this);
+    auto *items = new QVBoxLayout(form);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(12);
+    const QColor secondary = PanelStyle::secondary(this);
+
+    auto *title = new QLabel(QStringLiteral("蓝杉杉考勤"), form);
+    title->setFont(PanelStyle::font(15, QFont::Bold));
+    auto *feishu = prominentButton(QStringLiteral("使用飞书登录"), form);
+    connect(feishu, &QPushButton::clicked, &m_store, &AttendanceStore::loginWithFeishu);
+    m_account = new QLineEdit(form);
+    m_account->setPlaceholderText(QStringLiteral("账号 / 手机号 / 飞书号"));
+    connect(m_account, &QLineEdit::textEdited, &m_store, &AttendanceStore::setUsername);
+    m_password = new QLineEdit(form);
+    m_password->setPlaceholderText(QStringLiteral("密码"));
+    m_password->setEchoMode(QLineEdit::Password);
+    connect(m_password, &QLineEdit::textEdited, &m_store, &AttendanceStore::setPassword);
+    const auto startLogin = [this] { startDetached(&m_store, [](AttendanceStore &store) { return store.login(); }); };
+    // Return signs in even when the button is disabled: login() itself checks the fields.
+    connect(m_password, &QLineEdit::returnPressed, this, startLogin);
+    m_loginButton = prominentButton({}, form);
+    connect(m_loginButton, &QPushButton::clicked, this, startLogin);
+
+    items->addWidget(title);
+    items->addWidget(feishu, 0, Qt::AlignLeft);
+    items->addWidget(captionLine(QStringLiteral("在应用内完成飞书授权，成功后自动返回"), secondary, form));
+    items->addWidget(horizontalDivider(form));
+    items->addWidget(captionLine(QStringLiteral("账号密码登录"), secondary, form));
+    items->addWidget(m_account);
+    items->addWidget(m_password);
+    items->addWidget(m_loginButton, 0, Qt::AlignLeft);
+    return form;
+}
+
+QWidget *AttendanceMenuView::buildFooter()
+{
+    auto *footer = new QWidget(this);
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    m_refreshButton = footerButton(Symbol::Refresh, footerActionTitle(FooterAction::Refresh, m_store), footer);
+    connect(m_refreshButton, &QToolButton::clicked, this,
+            [this] { triggerFooterAction(FooterAction::Refresh, m_store); });
+    auto *website =
+        footerButton(Symbol::OpenExternal, footerActionTitle(FooterAction::OpenWebsite, m_store), footer);
+    connect(website, &QToolButton::clicked, this, [this] { triggerFooterAction(FooterAction::OpenWebsite, m_store); });
+
+    auto *more = footerButton(Symbol::More, {}, footer);
+    more->setToolTip(QStringLiteral("更多操作"));
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto *menu = new QMenu(more);
+    menu->setFont(PanelStyle::font(12));
+    for (FooterAction action : {FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
+                                FooterAction::Logout, FooterAction::Quit}) {
+        if (action == FooterAction::Logout)
+            menu->addSeparator();
+        QAction *item = menu->addAction(footerActionTitle(action, m_store), this,
+                                        [this, action] { triggerFooterAction(action, m_store); });
+        m_menuActions.append({action, item});
+    }
+    more->setMenu(menu);
+
+    row->addWidget(m_refreshButton);
+    row->addWidget(website);
+    row->addStretch();
+    row->addWidget(more);
+    return footer;
+}
+
+void AttendanceMenuView::render()
+{
+    const bool signedIn = m_store.token().has_value();
+    if (signedIn && !m_dashboard) {
+        m_dashboard = new DayDashboard(m_store, this);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_dashboard);
+    }
+    m_signInForm->setVisible(!signedIn);
+    if (m_dashboard)
+        m_dashboard->setVisible(signedIn);
+    setFixedWidth(signedIn ? signedInWidth : signedOutWidth);
+
+    if (m_account->text() != m_store.username())
+        m_account->setText(m_store.username());
+    if (m_password->text() != m_store.password())
+        m_password->setText(m_store.password());
+    m_loginButton->setText(m_store.isBusy() ? QStringLiteral("登录中…") : QStringLiteral("登录"));
+    m_loginButton->setEnabled(m_store.canLogin());
+
+    m_errorLine->setText(m_store.message());
+    m_errorLine->setVisible(!m_store.message().isEmpty());
+    m_reminderLine->setText(m_store.reminderMessage());
+    m_reminderLine->setVisible(!m_store.reminderMessage().isEmpty());
+
+    m_refreshButton->setEnabled(footerActionEnabled(FooterAction::Refresh, m_store));
+    for (const auto &[action, item] : m_menuActions) {
+        item->setText(footerActionTitle(action, m_store));
+        item->setVisible(footerActionShown(action, m_store));
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "views/FooterActions.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <utility>
+
+class AttendanceStore;
+class DayDashboard;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+// The panel: the sign-in form while signed out, the day dashboard while signed in, then the error and
+// reminder lines and a footer with refresh, the website and more actions. It has no state of its own:
+// it shows the store's properties and calls the store's actions.
+class AttendanceMenuView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AttendanceMenuView(AttendanceStore &store, QWidget *parent = nullptr);
+
+    static constexpr int signedInWidth = 480;
+    static constexpr int signedOutWidth = 380;
+
+private:
+    QWidget *buildSignInForm();
+    QWidget *buildFooter();
+    void render();
+
+    AttendanceStore &m_store;
+    QWidget *m_signInForm;
+    DayDashboard *m_dashboard = nullptr; // built when first signed in
+    QLineEdit *m_account = nullptr;
+    QLineEdit *m_password = nullptr;
+    QPushButton *m_loginButton = nullptr;
+    QLabel *m_errorLine;
+    QLabel *m_reminderLine;
+    QToolButton *m_refreshButton = nullptr;
+    QList<std::pair<FooterAction, QAction *>> m_menuActions;
+};

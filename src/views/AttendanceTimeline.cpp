@@ -1,0 +1,82 @@
+#include "views/AttendanceTimeline.h"
+
+#include "views/PanelStyle.h"
+#include "views/TimelineGeometry.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr double barHeight = 24;
+
+void drawCentred(QPainter &painter, const TimelineGeometry::Text &text)
+{
+    QRectF box(0, 0, 400, barHeight);
+    box.moveCenter(text.center);
+    painter.drawText(box, Qt::AlignCenter, text.text);
+}
+
+void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, color);
+}
+
+} // namespace
+
+AttendanceTimeline::AttendanceTimeline(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(48);
+    setAccessibleName(timelineAccessibleName());
+}
+
+void AttendanceTimeline::setMoment(const std::optional<AttendanceDay> &day, const QDateTime &now)
+{
+    m_day = day;
+    m_now = now;
+    update();
+}
+
+void AttendanceTimeline::paintEvent(QPaintEvent *)
+{
+    const QFont labelFont = PanelStyle::font(9);
+    const QFont punchFont = PanelStyle::font(9, QFont::Medium, true);
+    const QFontMetricsF punchMetrics(punchFont);
+    const TimelineGeometry geometry = timelineGeometry(
+        m_day, m_now, size(), [&](const QString &text) { return punchMetrics.horizontalAdvance(text); });
+
+    const QColor primary = PanelStyle::primary(this);
+    const QColor secondary = PanelStyle::secondary(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    fillRounded(painter, geometry.track, 5, PanelStyle::opacity(primary, 0.04));
+    painter.setFont(labelFont);
+    for (const TimelineGeometry::Band &band : geometry.breaks) {
+        painter.fillRect(band.rect, PanelStyle::opacity(primary, 0.04));
+        painter.setPen(secondary);
+        drawCentred(painter, band.label);
+    }
+    const QColor blockColor = geometry.punchedOut ? PanelStyle::blue(this) : QColor::fromRgbF(0.12f, 0.65f, 0.43f);
+    for (const QRectF &block : geometry.blocks)
+        fillRounded(painter, block, 4, blockColor);
+    painter.setPen(QPen(PanelStyle::opacity(primary, 0.10), 0.5));
+    painter.drawLines(geometry.gridLines);
+    painter.setPen(secondary);
+    for (const TimelineGeometry::Text &label : geometry.clockLabels)
+        drawCentred(painter, label);
+
+    if (const auto &label = geometry.punchLabel) {
+        painter.setFont(punchFont);
+        if (label->inside) {
+            painter.setPen(Qt::white);
+        } else {
+            fillRounded(painter, label->pill, 3, PanelStyle::windowBackground(this));
+            painter.setPen(primary);
+        }
+        drawCentred(painter, label->text);
+    }
+}

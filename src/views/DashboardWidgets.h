@@ -1,0 +1,80 @@
+#pragma once
+
+#include "views/Symbols.h"
+
+#include <QLabel>
+#include <QWidget>
+
+// The small pieces the day dashboard is built of.
+
+// One line of text cut with "…" when it does not fit, instead of widening the panel.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A label on a softly filled rounded rectangle: the day's punch status.
+class BadgeLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit BadgeLabel(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A small caption with a picture before it ("首次", the user's name).
+class SymbolLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SymbolLabel(Symbol symbol, const QFont &font, const QColor &color, bool elide, QWidget *parent = nullptr);
+    void setText(const QString &text) { m_text->setText(text); }
+    QString text() const { return m_text->text(); }
+
+private:
+    QLabel *m_text;
+};
+
+// A captioned figure: a small grey title above a large value.
+class MetricView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MetricView(Qt::Alignment alignment, QWidget *parent = nullptr);
+    void setMetric(const QString &title, const QString &value);
+    QString title() const { return m_title->text(); }
+    QString value() const { return m_value->text(); }
+
+protected:
+    QLabel *m_title;
+    QLabel *m_value;
+};
+
+// A metric on its own rounded tile, sharing its row equally with its neighbours.
+class CountdownTile : public MetricView
+{
+    Q_OBJECT
+
+public:
+    explicit CountdownTile(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A rounded rectangle of the given radius and fill, stroked inside its edge when strokeOpacity is above 0.
+void paintPanelShape(QWidget *widget, double radius, double fillOpacity, double strokeOpacity = 0);
+// A thin horizontal line between sections.
+QWidget *horizontalDivider(QWidget *parent);

@@ -1,0 +1,171 @@
+#include "views/DayDashboard.h"
+
+#include "store/AttendanceStore.h"
+#include "views/AttendanceTimeline.h"
+#include "views/DashboardWidgets.h"
+#include "views/PanelStyle.h"
+#include "worktime/DurationTexts.h"
+#include "worktime/PunchTimestamp.h"
+#include "worktime/TargetMetric.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Target
+{
+    double minutes;
+    const char *label;
+};
+constexpr Target targets[] = {{300, "5h"}, {450, "7.5h"}, {540, "9h"}};
+
+// A punch of today's record as an instant, when it is there and readable.
+std::optional<QDateTime> punchInstant(const std::optional<QString> &text)
+{
+    return text ? parseAttendanceTimestamp(*text) : std::nullopt;
+}
+
+class DayCard : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { paintPanelShape(this, 12, 0.025, 0.10); }
+};
+
+} // namespace
+
+DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
+    : QWidget(parent),
+      m_store(store),
+      m_name(new SymbolLabel(Symbol::Clock, PanelStyle::font(13, QFont::DemiBold), PanelStyle::primary(this), true,
+                             this)),
+      m_syncStatus(new QLabel(this)),
+      m_noData(new QLabel(QStringLiteral("今天还没有考勤数据"), this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    m_syncStatus->setFont(PanelStyle::font(11));
+    PanelStyle::setTextColor(m_syncStatus, PanelStyle::secondary(this));
+    header->addWidget(m_name, 1);
+    header->addWidget(m_syncStatus);
+    layout->addLayout(header);
+    layout->addWidget(buildCard());
+    m_noData->setFont(PanelStyle::font(10));
+    PanelStyle::setTextColor(m_noData, PanelStyle::secondary(this));
+    layout->addWidget(m_noData);
+
+    m_schedule.setInterval(1000);
+    connect(&m_schedule, &QTimer::timeout, this, [this] { rebuildCard(m_store.now()); });
+    connect(&m_store, &AttendanceStore::changed, this, &DayDashboard::rebuild);
+    rebuild();
+}
+
+QWidget *DayDashboard::buildCard()
+{
+    auto *card = new DayCard(this);
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(12, 12, 12, 12);
+    rows->setSpacing(12);
+    const QColor secondary = PanelStyle::secondary(this);
+    const QFont small = PanelStyle::font(11);
+    const QFont punchFont = PanelStyle::font(16, QFont::DemiBold, true);
+
+    auto *cardHeader = new QHBoxLayout;
+    m_cardDate = new QLabel(card);
+    m_cardDate->setFont(PanelStyle::font(14, QFont::DemiBold));
+    m_badge = new BadgeLabel(card);
+    m_badge->setFont(small);
+    PanelStyle::setTextColor(m_badge, secondary);
+    cardHeader->addWidget(m_cardDate);
+    cardHeader->addStretch();
+    cardHeader->addWidget(m_badge);
+    rows->addLayout(cardHeader);
+
+    auto *punches = new QHBoxLayout;
+    auto *firstLabel = new SymbolLabel(Symbol::ArrowToLine, small, secondary, false, card);
+    firstLabel->setText(QStringLiteral("首次"));
+    m_firstPunch = new QLabel(card);
+    m_firstPunch->setFont(punchFont);
+    m_lastPunchLabel = new QLabel(card);
+    m_lastPunchLabel->setFont(small);
+    PanelStyle::setTextColor(m_lastPunchLabel, secondary);
+    m_lastPunch = new QLabel(card);
+    m_lastPunch->setFont(punchFont);
+    punches->addWidget(firstLabel, 0, Qt::AlignBottom);
+    punches->addWidget(m_firstPunch, 0, Qt::AlignBottom);
+    punches->addStretch();
+    punches->addWidget(m_lastPunchLabel, 0, Qt::AlignBottom);
+    punches->addWidget(m_lastPunch, 0, Qt::AlignBottom);
+    rows->addLayout(punches);
+
+    m_timeline = new AttendanceTimeline(card);
+    rows->addWidget(m_timeline);
+    rows->addWidget(horizontalDivider(card));
+
+    auto *metrics = new QHBoxLayout;
+    m_worked = new MetricView(Qt::AlignLeft, card);
+    m_target = new MetricView(Qt::AlignRight, card);
+    metrics->addWidget(m_worked, 0, Qt::AlignTop);
+    metrics->addStretch();
+    metrics->addWidget(m_target, 0, Qt::AlignTop);
+    rows->addLayout(metrics);
+    rows->addWidget(horizontalDivider(card));
+
+    auto *countdowns = new QHBoxLayout;
+    countdowns->setSpacing(10);
+    for (CountdownTile *&tile : m_departures) {
+        tile = new CountdownTile(card);
+        countdowns->addWidget(tile, 1);
+    }
+    rows->addLayout(countdowns);
+    return card;
+}
+
+void DayDashboard::rebuild()
+{
+    m_name->setText(m_store.userName().isEmpty() ? QStringLiteral("今日考勤") : m_store.userName());
+    m_syncStatus->setText(m_store.isBusy()              ? QStringLiteral("同步中…")
+                          : !m_store.message().isEmpty() ? QStringLiteral("同步失败")
+                                                         : QStringLiteral("已同步"));
+    m_noData->setVisible(!m_store.day() && !m_store.isBusy());
+    rebuildCard(m_store.now());
+}
+
+void DayDashboard::rebuildCard(const QDateTime &now)
+{
+    const std::optional<AttendanceDay> &day = m_store.day();
+    const bool punchedOut = day && day->last;
+    m_cardDate->setText(day ? day->date : QStringLiteral("今日考勤"));
+    m_badge->setText(punchedOut               ? QStringLiteral("已下班")
+                     : day && day->first ? QStringLiteral("打卡中")
+                                         : QStringLiteral("尚未打卡"));
+    m_firstPunch->setText(WorkTime::clockText(day ? punchInstant(day->first) : std::nullopt));
+    m_lastPunchLabel->setText(punchedOut ? QStringLiteral("末次") : QStringLiteral("当前"));
+    const std::optional<QDateTime> lastPunch = day ? punchInstant(day->last) : std::nullopt;
+    m_lastPunch->setText(WorkTime::clockText(lastPunch.value_or(now)));
+    m_timeline->setMoment(day, now);
+    m_worked->setMetric(QStringLiteral("已打卡"), m_store.elapsedText(now));
+    const TargetMetric next = targetMetric(day, now);
+    m_target->setMetric(next.title, next.value);
+    for (int i = 0; i < 3; ++i)
+        m_departures[i]->setMetric(QString::fromLatin1(targets[i].label), m_store.departureText(targets[i].minutes, now));
+}
+
+void DayDashboard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    rebuildCard(m_store.now());
+    m_schedule.start();
+}
+
+void DayDashboard::hideEvent(QHideEvent *event)
+{
+    m_schedule.stop();
+    QWidget::hideEvent(event);
+}

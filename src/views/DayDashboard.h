@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QTimer>
+#include <QWidget>
+
+class AttendanceStore;
+class AttendanceTimeline;
+class BadgeLabel;
+class CountdownTile;
+class ElidedLabel;
+class MetricView;
+class QLabel;
+class SymbolLabel;
+
+// Today's attendance of the signed-in employee: who and whether the last sync worked, then a card with
+// the punches, the timeline, the time worked, the next target and the departure time for each target.
+// The card is rebuilt every second, and only while the dashboard is shown.
+class DayDashboard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DayDashboard(AttendanceStore &store, QWidget *parent = nullptr);
+
+    // The card as of an instant; the one-second schedule calls it with the store's now.
+    void rebuildCard(const QDateTime &now);
+    bool isTicking() const { return m_schedule.isActive(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void rebuild();
+    QWidget *buildCard();
+
+    AttendanceStore &m_store;
+    QTimer m_schedule;
+    SymbolLabel *m_name;
+    QLabel *m_syncStatus;
+    QLabel *m_noData;
+    QLabel *m_cardDate = nullptr;
+    BadgeLabel *m_badge = nullptr;
+    QLabel *m_firstPunch = nullptr;
+    QLabel *m_lastPunchLabel = nullptr;
+    QLabel *m_lastPunch = nullptr;
+    AttendanceTimeline *m_timeline = nullptr;
+    MetricView *m_worked = nullptr;
+    MetricView *m_target = nullptr;
+    CountdownTile *m_departures[3] = {};
+};

@@ -1,0 +1,83 @@
+#include "views/PanelStyle.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPalette>
+#include <QWidget>
+
+namespace PanelStyle {
+
+namespace {
+
+// Families whose digits are tabular by default (font features cannot be asked for with this Qt).
+QString tabularDigitsFamily()
+{
+    static const QString family = [] {
+        for (const QString &candidate : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),
+                                         QStringLiteral("Liberation Sans")}) {
+            if (QFontDatabase::hasFamily(candidate))
+                return candidate;
+        }
+        return QString();
+    }();
+    return family;
+}
+
+} // namespace
+
+QFont font(double pointSize, QFont::Weight weight, bool monospacedDigits)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(pointSize);
+    font.setWeight(weight);
+    if (monospacedDigits && !tabularDigitsFamily().isEmpty())
+        font.setFamilies({tabularDigitsFamily(), QApplication::font().family()});
+    return font;
+}
+
+QColor primary(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}
+
+QColor secondary(const QWidget *widget)
+{
+    return opacity(primary(widget), 0.55);
+}
+
+QColor opacity(QColor color, double alpha)
+{
+    color.setAlphaF(float(color.alphaF() * alpha));
+    return color;
+}
+
+QColor windowBackground(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window);
+}
+
+bool isDark(const QWidget *widget)
+{
+    return windowBackground(widget).lightnessF() < 0.5;
+}
+
+QColor red(const QWidget *widget)
+{
+    return isDark(widget) ? QColor(255, 69, 58) : QColor(255, 59, 48);
+}
+
+QColor blue(const QWidget *widget)
+{
+    return isDark(widget) ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+} // namespace PanelStyle

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+// The panel's look: type sizes, the adaptive text colours and the system accent colours, all taken from
+// the desktop's palette so that the panel follows a light or dark theme.
+namespace PanelStyle {
+
+// The application font at a size in points; `monospacedDigits` picks a family whose digits share one
+// width, so figures that tick every second keep their place.
+QFont font(double pointSize, QFont::Weight weight = QFont::Normal, bool monospacedDigits = false);
+
+QColor primary(const QWidget *widget);
+QColor secondary(const QWidget *widget);
+QColor opacity(QColor color, double alpha);
+QColor windowBackground(const QWidget *widget);
+QColor red(const QWidget *widget);
+QColor blue(const QWidget *widget);
+bool isDark(const QWidget *widget);
+
+// Sets a label's text colour through its palette.
+void setTextColor(QWidget *widget, const QColor &color);
+
+} // namespace PanelStyle

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "service/AttendanceDay.h"
+
+#include <QDateTime>
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Everything the day timeline draws, in the canvas' coordinates: the 08:30–22:30 window as a track,
+// the two breaks, the spans counted as work, an hour grid, clock labels and the punch label. A function
+// of the record, the instant and the canvas size only, so it is tested as numbers.
+struct TimelineGeometry
+{
+    struct Text
+    {
+        QString text;
+        QPointF center;
+    };
+    struct Band
+    {
+        QRectF rect;
+        Text label;
+    };
+    struct PunchLabel
+    {
+        Text text;
+        bool inside = false; // drawn white inside the longest block, else on a pill after the blocks
+        QRectF pill;         // only when not inside
+    };
+
+    double axisWidth = 0; // W′: narrower than the canvas when the label needs room at the right
+    QRectF track;
+    QList<Band> breaks;
+    QList<QRectF> blocks;
+    bool punchedOut = false; // blocks are blue once a last punch is recorded, green while at work
+    QList<QLineF> gridLines; // each whole hour from 09:00 to 22:00
+    QList<Text> clockLabels;
+    std::optional<PunchLabel> punchLabel;
+};
+
+// Measures a text in the punch label's font.
+using TextWidth = std::function<double(const QString &)>;
+
+TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now,
+                                  const QSizeF &size, const TextWidth &punchLabelWidth);
+
+// What the timeline says to assistive technology.
+QString timelineAccessibleName();

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "service/AttendanceDay.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The figure that says what comes next today: the countdown to the first target not yet reached
+// ("距离7.5h下班"), or that all three are reached.
+struct TargetMetric
+{
+    QString title;
+    QString value;
+};
+
+TargetMetric targetMetric(const std::optional<AttendanceDay> &day, const QDateTime &now);
