@@ -1,6 +1,7 @@
 #include "platform/StatusNotifierItem.h"
 
-#include "support/JsonLinesProcess.h"
+#include "platform/DBusMenu.h"
+#include "support/StatusWatcherProcess.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -17,43 +18,20 @@ private slots:
     void labelFollowsTheTitle();
     void activateReachesTheItem();
     void watcherAppearingLaterGetsTheItem();
+    void menuReachesThePanel();
 
 private:
     void startWatcher();
-    // Serves the event loop (the watcher calls back into this process) until the named event comes.
-    QJsonObject waitForEvent(const QString &name);
-    QJsonObject property(const QString &name);
+    QJsonObject waitForEvent(const QString &name) { return m_watcher->waitForEvent(name); }
+    QJsonObject property(const QString &name) { return m_watcher->property(name); }
 
-    std::unique_ptr<JsonLinesProcess> m_watcher;
+    std::unique_ptr<StatusWatcherProcess> m_watcher;
 };
 
 void StatusNotifierItemTest::startWatcher()
 {
-    m_watcher = std::make_unique<JsonLinesProcess>();
-    QCOMPARE(m_watcher->start(QStringLiteral(DYX_STATUS_WATCHER_PEER_PATH), {}).value("event").toString(), "ready");
-}
-
-QJsonObject StatusNotifierItemTest::waitForEvent(const QString &name)
-{
-    QJsonObject found;
-    const bool arrived = QTest::qWaitFor(
-        [&] {
-            for (QJsonObject event = m_watcher->nextEvent(0); !event.isEmpty(); event = m_watcher->nextEvent(0)) {
-                if (event.value("event").toString() == name) {
-                    found = event;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000);
-    return arrived ? found : QJsonObject();
-}
-
-QJsonObject StatusNotifierItemTest::property(const QString &name)
-{
-    m_watcher->write(QJsonDocument(QJsonObject{{"get", name}}).toJson(QJsonDocument::Compact));
-    return waitForEvent("property");
+    m_watcher = std::make_unique<StatusWatcherProcess>();
+    QVERIFY(m_watcher->start());
 }
 
 void StatusNotifierItemTest::itemRegistersWithItsLabel()
@@ -100,8 +78,7 @@ void StatusNotifierItemTest::activateReachesTheItem()
     QVERIFY(item.publish());
     QVERIFY(!waitForEvent("registered").isEmpty());
 
-    m_watcher->write(R"({"activate":[10,20]})");
-    QVERIFY(!waitForEvent("activated").isEmpty());
+    m_watcher->activate(10, 20);
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.first(), (QVariantList{10, 20}));
 }
@@ -117,6 +94,28 @@ void StatusNotifierItemTest::watcherAppearingLaterGetsTheItem()
     startWatcher(); // the panel starts after the program
     QVERIFY(!waitForEvent("registered").isEmpty());
     QTRY_VERIFY(item.isRegisteredWithWatcher());
+}
+
+void StatusNotifierItemTest::menuReachesThePanel()
+{
+    startWatcher();
+    StatusNotifierItem item(QStringLiteral("dyx-attendance"));
+    item.menu()->setEntries({{1, QStringLiteral("打开考勤面板")}, {2, {}, true, true}, {3, QStringLiteral("刷新"), false}});
+    QSignalSpy triggered(item.menu(), &DBusMenu::triggered);
+    QVERIFY(item.publish());
+    QVERIFY(!waitForEvent("registered").isEmpty());
+
+    const QJsonArray entries = m_watcher->menu();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0]["label"].toString(), "打开考勤面板");
+    QVERIFY(entries[1]["separator"].toBool());
+    QCOMPARE(entries[2]["enabled"].toBool(), false);
+
+    m_watcher->click(1);
+    QCOMPARE(triggered.size(), 1);
+    QCOMPARE(triggered.first().first().toInt(), 1);
+    m_watcher->click(99); // not an entry
+    QCOMPARE(triggered.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(StatusNotifierItemTest)

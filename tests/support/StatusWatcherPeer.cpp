@@ -1,7 +1,9 @@
 // dyx-status-watcher-peer: a status-item watcher (org.kde.StatusNotifierWatcher) on the session bus for
 // the tests. Prints {"event":"ready"}, then {"event":"registered","service":…} for each item, and
 // reports the item's label signals. Commands on stdin, one JSON object a line:
-// {"get":"Property"} → {"event":"property","name":…,"value":…}; {"activate":[x,y]} → calls Activate.
+// {"get":"Property"} → {"event":"property","name":…,"value":…}; {"activate":[x,y]} → calls Activate;
+// {"menu":"layout"} → {"event":"menu","entries":[{"id":…,"label":…,"enabled":…,"separator":…}, …]};
+// {"click":id} → sends the menu a "clicked" event for the entry.
 // It quits when stdin closes.
 
 #include "PeerChannel.h"
@@ -12,6 +14,9 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -21,6 +26,58 @@ namespace {
 
 const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+QVariant itemProperty(QDBusConnection &bus, const QString &item, const QString &name)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(item, itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get.setArguments({itemInterface, name});
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+QString menuPath(QDBusConnection &bus, const QString &item)
+{
+    return qdbus_cast<QDBusObjectPath>(itemProperty(bus, item, QStringLiteral("Menu"))).path();
+}
+
+// The menu as a panel reads it: GetLayout of the root, each child a variant of (ia{sv}av).
+QJsonArray menuEntries(QDBusConnection &bus, const QString &item)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(item, menuPath(bus, item), menuInterface, QStringLiteral("GetLayout"));
+    call.setArguments({0, -1, QStringList()});
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
+    QJsonArray entries;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return entries;
+    const QDBusArgument root = reply.arguments().at(1).value<QDBusArgument>();
+    int rootId = 0;
+    QVariantMap rootProperties;
+    root.beginStructure();
+    root >> rootId >> rootProperties;
+    root.beginArray();
+    while (!root.atEnd()) {
+        QDBusVariant child;
+        root >> child;
+        const QDBusArgument node = child.variant().value<QDBusArgument>();
+        int id = 0;
+        QVariantMap properties;
+        node.beginStructure();
+        node >> id >> properties;
+        node.beginArray();
+        node.endArray();
+        node.endStructure();
+        entries.append(QJsonObject{{"id", id},
+                                   {"label", properties.value("label").toString()},
+                                   {"enabled", properties.value("enabled", true).toBool()},
+                                   {"separator", properties.value("type").toString() == "separator"}});
+    }
+    root.endArray();
+    root.endStructure();
+    return entries;
+}
 
 } // namespace
 
@@ -72,12 +129,7 @@ int main(int argc, char *argv[])
     PeerChannel::readCommands(&app, [&](const QJsonObject &command) {
         if (command.contains("get")) {
             const QString name = command.value("get").toString();
-            QDBusMessage get = QDBusMessage::createMethodCall(
-                watcher.item(), itemPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                QStringLiteral("Get"));
-            get.setArguments({itemInterface, name});
-            const QDBusMessage reply = bus.call(get, QDBus::Block, 3000);
-            const QVariant value = reply.arguments().value(0).value<QDBusVariant>().variant();
+            const QVariant value = itemProperty(bus, watcher.item(), name);
             // Structures arrive unmarshalled; their D-Bus signature is what a panel relies on.
             const QString signature = value.canConvert<QDBusArgument>()
                                           ? value.value<QDBusArgument>().currentSignature()
@@ -87,6 +139,15 @@ int main(int argc, char *argv[])
                  {"name", name},
                  {"signature", signature},
                  {"value", value.canConvert<QString>() ? QJsonValue(value.toString()) : QJsonValue()}});
+        } else if (command.value("menu") == "layout") {
+            printEvent({{"event", "menu"}, {"entries", menuEntries(bus, watcher.item())}});
+        } else if (command.contains("click")) {
+            QDBusMessage event = QDBusMessage::createMethodCall(watcher.item(), menuPath(bus, watcher.item()),
+                                                                menuInterface, QStringLiteral("Event"));
+            event.setArguments({command.value("click").toInt(), QStringLiteral("clicked"),
+                                QVariant::fromValue(QDBusVariant(0)), 0u});
+            bus.call(event, QDBus::Block, 3000);
+            printEvent({{"event", "clicked"}});
         } else if (command.contains("activate")) {
             QDBusMessage activate = QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface,
                                                                    QStringLiteral("Activate"));

@@ -13,6 +13,7 @@ public:
     enum class DayState { AtWork, PunchedOut };
 
     explicit SampleService(DayState state) : m_state(state) {}
+    void setDayState(DayState state) { m_state = state; }
 
     // Lets a token be used without signing in first (for a token placed in the keychain beforehand).
     void acceptToken(const QString &token) { m_tokens.insert(token); }

@@ -32,6 +32,7 @@ public:
 
     void setScript(QList<Step> steps) { m_script = QQueue<Step>(std::move(steps)); }
     Website &website() { return m_website; }
+    SampleService &sample() { return m_sample; }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;

@@ -3,7 +3,7 @@
 // Prints {"event":"listening","port":N} once it listens on 127.0.0.1. With --control it reads one JSON
 // object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false,"hangUp":false}, …]}, answers
 // {"event":"script","steps":N}, and quits when stdin closes. {"seedToken":"…"} makes the website's next
-// root page store that token first. Website pages report what they find in local storage as
+// root page store that token first; {"sample":"punched-out"} (or "at-work") changes the sample's day. Website pages report what they find in local storage as
 // {"event":"seen","token":"…"}.
 
 #include "PeerChannel.h"
@@ -60,10 +60,21 @@ QList<StandinServer::Step> parseScript(const QJsonArray &steps)
     return script;
 }
 
+SampleService::DayState dayState(const QString &name)
+{
+    return name == QLatin1String("punched-out") ? SampleService::DayState::PunchedOut
+                                                : SampleService::DayState::AtWork;
+}
+
 // Takes scripts and seeds from the test that started us; it closes stdin when it ends.
 void listenForControl(StandinServer *server)
 {
     PeerChannel::readCommands(server, [server](const QJsonObject &command) {
+        if (command.contains("sample")) {
+            server->sample().setDayState(dayState(command.value("sample").toString()));
+            PeerChannel::printEvent({{"event", "sample"}});
+            return;
+        }
         if (command.contains("seedToken")) {
             server->website().seedToken(command.value("seedToken").toString());
             PeerChannel::printEvent({{"event", "seeded"}});
@@ -99,9 +110,7 @@ int main(int argc, char *argv[])
     if (!parser.isSet(certOption) || !parser.isSet(keyOption))
         fail(QStringLiteral("--cert and --key are required"));
 
-    SampleService sample(parser.value(sampleOption) == QLatin1String("punched-out")
-                             ? SampleService::DayState::PunchedOut
-                             : SampleService::DayState::AtWork);
+    SampleService sample(dayState(parser.value(sampleOption)));
     for (const QString &token : parser.values(tokenOption))
         sample.acceptToken(token);
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "JsonLinesProcess.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// Our status-item watcher peer on the test's session bus, playing the desktop panel. It calls back into
+// the test process, so every wait here serves the event loop.
+class StatusWatcherProcess
+{
+public:
+    // Starts the peer and waits until it owns the watcher name.
+    bool start();
+    // The next event of that name, skipping others; empty when none comes within 5 s.
+    QJsonObject waitForEvent(const QString &name);
+    QJsonObject property(const QString &name);
+    // The item's menu as the panel reads it.
+    QJsonArray menu();
+    void click(int menuEntryId);
+    void activate(int x, int y);
+
+private:
+    void send(const QJsonObject &command);
+
+    JsonLinesProcess m_process;
+};
