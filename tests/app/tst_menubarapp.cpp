@@ -1,0 +1,236 @@
+#include "app/AttendanceMenuBarApp.h"
+#include "app/PanelWindow.h"
+#include "app/SingleInstance.h"
+#include "platform/StatusNotifierItem.h"
+#include "service/Keychain.h"
+#include "store/MenuTitle.h"
+#include "support/StandinProcess.h"
+#include "support/StatusWatcherProcess.h"
+#include "support/TestEnvironment.h"
+#include "worktime/ChinaCalendar.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+// The tray program as the desktop sees it: its status item on the bus, played against our watcher
+// peer, and the real executable for the single instance and the status line.
+class MenuBarAppTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void labelFollowsTheStore();
+    void activateTogglesThePanel();
+    void menuOpensThePanelAndOffersTheFooterActions();
+    void secondStartOpensThePanelOfTheFirst();
+    void statusLine_data();
+    void statusLine();
+    void statusLineBesideTheRunningApp();
+
+private:
+    std::unique_ptr<AttendanceMenuBarApp> startedApp();
+    QString runStatusLine(const QStringList &arguments);
+    static QByteArray todaysRecord(const QDateTime &now);
+
+    TestEnvironment m_environment;
+    StandinProcess m_standin{{QStringLiteral("--report-requests")}};
+    std::unique_ptr<StatusWatcherProcess> m_watcher;
+    const QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
+};
+
+void MenuBarAppTest::initTestCase()
+{
+    QVERIFY(m_standin.isRunning());
+    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
+                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+}
+
+void MenuBarAppTest::init()
+{
+    m_watcher = std::make_unique<StatusWatcherProcess>();
+    QVERIFY(m_watcher->start());
+    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    m_standin.setScript({});
+    m_standin.takeRequests();
+}
+
+void MenuBarAppTest::cleanup()
+{
+    m_watcher.reset();
+}
+
+// The app signed in with the vault's token, its first fetch answered with a day at work.
+std::unique_ptr<AttendanceMenuBarApp> MenuBarAppTest::startedApp()
+{
+    m_standin.setScript({{200, testData("attendance-at-work.json")}});
+    auto app = std::make_unique<AttendanceMenuBarApp>();
+    app->store().setClock([this] { return m_now; });
+    if (!QTest::qWaitFor([&] { return app->store().day().has_value(); }))
+        qWarning("the first fetch did not arrive");
+    return app;
+}
+
+void MenuBarAppTest::labelFollowsTheStore()
+{
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    // 09:00 to 16:00 in Shanghai less the lunch break.
+    QCOMPARE(m_watcher->property("XAyatanaLabel").value("value").toString(), "已打卡 5时30分");
+    QCOMPARE(m_watcher->property("Title").value("value").toString(), "已打卡 5时30分");
+    QVERIFY(menuTitleSamples().contains(m_watcher->property("XAyatanaLabelGuide").value("value").toString()));
+
+    // A failed refresh keeps the day, so the title stays; while it runs the label says nothing new.
+    m_standin.setScript({{500, {}}});
+    QVERIFY(QTest::qWaitFor([&] { return !app->store().isBusy(); }));
+    QVERIFY(QMetaObject::invokeMethod(&app->store(), [&] { [[maybe_unused]] auto task = app->store().refresh(); }));
+    QTRY_VERIFY(!app->store().message().isEmpty());
+    QCOMPARE(m_watcher->property("XAyatanaLabel").value("value").toString(), "已打卡 5时30分");
+
+    app->store().logout();
+    QVERIFY(!m_watcher->waitForEvent("title").isEmpty()); // announced before the label
+    QCOMPARE(m_watcher->waitForEvent("label").value("label").toString(), "考勤 登录");
+    QCOMPARE(m_watcher->property("Title").value("value").toString(), "考勤 登录");
+}
+
+void MenuBarAppTest::activateTogglesThePanel()
+{
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    m_watcher->activate(600, 10);
+    QTRY_VERIFY(app->panel().isVisible());
+    QCOMPARE(app->panel().width(), 480);
+    m_watcher->activate(600, 10);
+    QTRY_VERIFY(!app->panel().isVisible());
+}
+
+void MenuBarAppTest::menuOpensThePanelAndOffersTheFooterActions()
+{
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QStringList labels;
+    QJsonArray entries = m_watcher->menu();
+    for (const QJsonValue &entry : entries)
+        labels << (entry["separator"].toBool() ? QStringLiteral("-") : entry["label"].toString());
+    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "✓ 下班打卡提醒", "发送测试通知",
+                                  "-", "退出登录", "退出应用"}));
+
+    m_watcher->click(entries.at(0)["id"].toInt());
+    QTRY_VERIFY(app->panel().isVisible());
+
+    m_watcher->click(entries.at(5)["id"].toInt()); // the reminder switch
+    QTRY_VERIFY(!app->store().remindersEnabled());
+    entries = m_watcher->menu();
+    QCOMPARE(entries.at(5)["label"].toString(), "开启下班打卡提醒");
+
+    m_watcher->click(entries.at(8)["id"].toInt()); // sign out
+    QTRY_VERIFY(!app->store().token());
+    labels.clear();
+    for (const QJsonValue &entry : m_watcher->menu())
+        labels << entry["label"].toString();
+    QVERIFY(!labels.contains("退出登录"));
+    QVERIFY(labels.contains("退出应用"));
+}
+
+void MenuBarAppTest::secondStartOpensThePanelOfTheFirst()
+{
+    SingleInstance instance;
+    QVERIFY(instance.claim());
+    const auto app = startedApp();
+    connect(&instance, &SingleInstance::panelRequested, app.get(), [&] { app->showPanel(); });
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QVERIFY(!app->panel().isVisible());
+
+    QProcess second;
+    second.start(QStringLiteral(DYX_ATTENDANCE_PATH), {});
+    QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_VERIFY(app->panel().isVisible());
+    QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // no second item
+}
+
+QByteArray MenuBarAppTest::todaysRecord(const QDateTime &now)
+{
+    const QString date = dayFormatter().string(now);
+    const QJsonObject day{{"date", date}, {"first", date + "T00:30:00+08:00"}, {"totalMinutes", 0}};
+    const QJsonObject employee{{"userId", "u1"}, {"name", "王五"}, {"days", QJsonArray{day}}};
+    return QJsonDocument(QJsonObject{{"isSucc", true},
+                                     {"res", QJsonObject{{"board", QJsonObject{{"employeeList", QJsonArray{employee}}}}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QString MenuBarAppTest::runStatusLine(const QStringList &arguments)
+{
+    QProcess status;
+    status.start(QStringLiteral(DYX_ATTENDANCE_PATH), arguments);
+    if (!QTest::qWaitFor([&] { return status.state() == QProcess::NotRunning; }, 70000) ||
+        status.exitStatus() != QProcess::NormalExit || status.exitCode() != 0)
+        return QStringLiteral("(failed)");
+    return QString::fromUtf8(status.readAllStandardOutput());
+}
+
+void MenuBarAppTest::statusLine_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("answer"); // HTTP status of the service, 0 for the sample's record of today
+    QTest::addColumn<QString>("expectedClass");
+
+    QTest::newRow("signed out") << false << 0 << "signed-out";
+    QTest::newRow("record of today") << true << 0 << "at-work";
+    QTest::newRow("no record") << true << 200 << "no-data";
+    QTest::newRow("service failing") << true << 503 << "no-data";
+}
+
+void MenuBarAppTest::statusLine()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(int, answer);
+    QFETCH(QString, expectedClass);
+    if (!signedIn)
+        Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QByteArray record = todaysRecord(before);
+    const QByteArray noRecord = testData("attendance-at-work.json"); // another day
+    m_standin.setScript({{answer ? answer : 200, answer == 200 ? noRecord : answer ? QByteArray() : record}});
+
+    const QString line = runStatusLine({"--status"}).trimmed();
+    m_standin.setScript({{answer ? answer : 200, answer == 200 ? noRecord : answer ? QByteArray() : record}});
+    const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+
+    QCOMPARE(json["class"].toString(), expectedClass);
+    QCOMPARE(json["text"].toString(), line);
+    if (expectedClass == "at-work") {
+        // The title of the record at some instant of the run.
+        const QString date = dayFormatter().string(before);
+        const AttendanceDay day{date, date + "T00:30:00+08:00"};
+        const QStringList titles{menuTitleFor(true, day, false, before), menuTitleFor(true, day, false, after)};
+        QVERIFY2(titles.contains(line), qPrintable(line));
+        QCOMPARE(json["departures"].toObject().keys(), (QStringList{"5h", "7.5h", "9h"}));
+        QCOMPARE(json["worked"].toString().isEmpty(), false);
+    }
+    if (answer == 503)
+        QVERIFY(!json["message"].toString().isEmpty());
+    if (!signedIn)
+        QCOMPARE(m_standin.takeRequests().size(), 0);
+}
+
+void MenuBarAppTest::statusLineBesideTheRunningApp()
+{
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    m_standin.setScript({{200, testData("attendance-at-work.json")}});
+    QVERIFY(runStatusLine({"--status"}).startsWith("考勤"));
+    QCOMPARE(app->store().token(), QStringLiteral("tok"));
+    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("tok"));
+    QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // the status line shows no item
+}
+
+QTEST_MAIN(MenuBarAppTest)
+#include "tst_menubarapp.moc"
