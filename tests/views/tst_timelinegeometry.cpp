@@ -1,0 +1,157 @@
+#include "views/TimelineGeometry.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr double W = 428;
+
+double x(double minute, double axisWidth = W)
+{
+    return (minute - 510) / 840 * axisWidth;
+}
+
+QString at(const char *clock)
+{
+    return QStringLiteral("2024-05-06T%1+08:00").arg(QLatin1String(clock));
+}
+
+QDateTime instant(const char *clock)
+{
+    return QDateTime::fromString(at(clock), Qt::ISODate);
+}
+
+AttendanceDay day(const char *first, const char *last = nullptr)
+{
+    AttendanceDay record{QStringLiteral("2024-05-06"), at(first)};
+    if (last)
+        record.last = at(last);
+    return record;
+}
+
+// Every punch label measures `width` points.
+TimelineGeometry geometry(const std::optional<AttendanceDay> &record, const char *now, double width = 80,
+                          double canvasWidth = W)
+{
+    return timelineGeometry(record, instant(now), QSizeF(canvasWidth, 48), [width](const QString &) { return width; });
+}
+
+} // namespace
+
+class TimelineGeometryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bareDayWithoutARecord();
+    void blocksAndLabelPlacement_data();
+    void blocksAndLabelPlacement();
+    void labelPastTheRightEdgeCompressesTheAxis_data();
+    void labelPastTheRightEdgeCompressesTheAxis();
+};
+
+void TimelineGeometryTest::bareDayWithoutARecord()
+{
+    for (const std::optional<AttendanceDay> &record :
+         {std::optional<AttendanceDay>(), std::optional(AttendanceDay{"2024-05-06", QStringLiteral("garbled")}),
+          std::optional(day("18:00:00", "09:00:00"))}) {
+        const TimelineGeometry bare = geometry(record, "10:00:00");
+        QCOMPARE(bare.axisWidth, W);
+        QCOMPARE(bare.track, QRectF(0, 20, W, 24));
+        QVERIFY(bare.blocks.isEmpty());
+        QVERIFY(!bare.punchLabel);
+        QCOMPARE(bare.breaks.size(), 2);
+        QCOMPARE(bare.breaks[0].rect, QRectF(QPointF(x(750), 20), QPointF(x(840), 44)));
+        QCOMPARE(bare.breaks[0].label.text, "休息");
+        QCOMPARE(bare.breaks[0].label.center, QPointF(x(795), 32));
+        QCOMPARE(bare.breaks[1].label.text, "休");
+        QCOMPARE(bare.gridLines.size(), 14);
+        QCOMPARE(bare.gridLines.first(), QLineF(x(540), 20, x(540), 44));
+        QCOMPARE(bare.gridLines.last(), QLineF(x(1320), 20, x(1320), 44));
+        QStringList clocks;
+        for (const auto &label : bare.clockLabels)
+            clocks << label.text;
+        QCOMPARE(clocks, (QStringList{"08:30", "12:30", "14:00", "18:30", "22:30"}));
+        QCOMPARE(bare.clockLabels.first().center, QPointF(16, 7)); // pulled in from 0
+        QCOMPARE(bare.clockLabels.last().center, QPointF(W - 16, 7));
+        QCOMPARE(bare.clockLabels[1].center, QPointF(x(750), 7));
+    }
+    QCOMPARE(timelineAccessibleName(), "打卡时间轴，08:30至22:30。午休12:30至14:00，晚休18:30至19:00");
+}
+
+void TimelineGeometryTest::blocksAndLabelPlacement_data()
+{
+    QTest::addColumn<AttendanceDay>("record");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<double>("labelWidth");
+    QTest::addColumn<QList<QPointF>>("blockMinutes");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<double>("labelCenterX"); // the pill starts 3 before the label text when not inside
+
+    QTest::newRow("one short block, label after it")
+        << day("09:00:00") << "10:00:00" << 80.0 << QList<QPointF>{{540, 600}} << false << x(600) + 6 + 40;
+    QTest::newRow("punched out, label in the longest block")
+        << day("09:00:00", "18:30:00") << "20:00:00" << 80.0 << QList<QPointF>{{540, 750}, {840, 1110}} << true
+        << (x(840) + x(1110)) / 2;
+    QTest::newRow("equal blocks, label in the earlier")
+        << day("11:00:00") << "15:30:00" << 30.0 << QList<QPointF>{{660, 750}, {840, 930}} << true
+        << (x(660) + x(750)) / 2;
+    QTest::newRow("before the day window") << day("07:30:00") << "08:10:00" << 80.0 << QList<QPointF>{} << false
+                                           << 0 + 6 + 40.0;
+    QTest::newRow("inside the lunch break") << day("12:45:00") << "13:30:00" << 80.0 << QList<QPointF>{} << false
+                                            << x(765) + 6 + 40;
+    QTest::newRow("all three windows, until the end")
+        << day("08:00:00") << "23:10:00" << 80.0 << QList<QPointF>{{510, 750}, {840, 1110}, {1140, 1350}} << true
+        << (x(840) + x(1110)) / 2;
+}
+
+void TimelineGeometryTest::blocksAndLabelPlacement()
+{
+    QFETCH(AttendanceDay, record);
+    QFETCH(QString, now);
+    QFETCH(double, labelWidth);
+    QFETCH(QList<QPointF>, blockMinutes);
+    QFETCH(bool, inside);
+    QFETCH(double, labelCenterX);
+
+    const TimelineGeometry drawn = geometry(record, qPrintable(now), labelWidth);
+    QCOMPARE(drawn.axisWidth, W);
+    QCOMPARE(drawn.punchedOut, record.last.has_value());
+    QCOMPARE(drawn.blocks.size(), blockMinutes.size());
+    for (qsizetype i = 0; i < blockMinutes.size(); ++i)
+        QCOMPARE(drawn.blocks[i], QRectF(QPointF(x(blockMinutes[i].x()), 20), QPointF(x(blockMinutes[i].y()), 44)));
+    QVERIFY(drawn.punchLabel);
+    QCOMPARE(drawn.punchLabel->text.text, record.first->mid(11, 8) + QChar(0x2013) +
+                                              (record.last ? record.last->mid(11, 8) : now));
+    QCOMPARE(drawn.punchLabel->inside, inside);
+    QCOMPARE(drawn.punchLabel->text.center, QPointF(labelCenterX, 32));
+    if (!inside)
+        QCOMPARE(drawn.punchLabel->pill, QRectF(labelCenterX - labelWidth / 2 - 3, 23, labelWidth + 6, 18));
+}
+
+void TimelineGeometryTest::labelPastTheRightEdgeCompressesTheAxis_data()
+{
+    QTest::addColumn<double>("canvasWidth");
+    QTest::addColumn<double>("axisWidth");
+
+    QTest::newRow("narrow canvas") << 200.0 << (200.0 - 80 - 9) / (800.0 / 840);
+    QTest::newRow("narrower than the label") << 50.0 << 1.0;
+}
+
+void TimelineGeometryTest::labelPastTheRightEdgeCompressesTheAxis()
+{
+    QFETCH(double, canvasWidth);
+    QFETCH(double, axisWidth);
+
+    const TimelineGeometry drawn = geometry(day("09:00:00", "21:50:00"), "22:00:00", 80, canvasWidth);
+    QCOMPARE(drawn.axisWidth, axisWidth);
+    QCOMPARE(drawn.track.width(), axisWidth);
+    QVERIFY(!drawn.punchLabel->inside);
+    QCOMPARE(drawn.blocks.last().right(), x(1310, axisWidth));
+    if (axisWidth > 1)
+        QCOMPARE(x(1310, axisWidth) + 80 + 9, canvasWidth);
+    QCOMPARE(drawn.clockLabels.last().center.x(), axisWidth - 16);
+}
+
+QTEST_GUILESS_MAIN(TimelineGeometryTest)
+#include "tst_timelinegeometry.moc"
