@@ -61,6 +61,8 @@ AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);
+    m_errorLine->setObjectName(QStringLiteral("errorLine"));
+    m_reminderLine->setObjectName(QStringLiteral("reminderLine"));
     m_signInForm = buildSignInForm();
     layout->addWidget(m_signInForm);
     layout->addWidget(m_errorLine);
@@ -83,11 +85,14 @@ QWidget *AttendanceMenuView::buildSignInForm()
     auto *title = new QLabel(QStringLiteral("蓝杉杉考勤"), form);
     title->setFont(PanelStyle::font(15, QFont::Bold));
     auto *feishu = prominentButton(QStringLiteral("使用飞书登录"), form);
+    feishu->setObjectName(QStringLiteral("feishuButton"));
     connect(feishu, &QPushButton::clicked, &m_store, &AttendanceStore::loginWithFeishu);
     m_account = new QLineEdit(form);
+    m_account->setObjectName(QStringLiteral("accountField"));
     m_account->setPlaceholderText(QStringLiteral("账号 / 手机号 / 飞书号"));
     connect(m_account, &QLineEdit::textEdited, &m_store, &AttendanceStore::setUsername);
     m_password = new QLineEdit(form);
+    m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setPlaceholderText(QStringLiteral("密码"));
     m_password->setEchoMode(QLineEdit::Password);
     connect(m_password, &QLineEdit::textEdited, &m_store, &AttendanceStore::setPassword);
@@ -95,6 +100,7 @@ QWidget *AttendanceMenuView::buildSignInForm()
     // Return signs in even when the button is disabled: login() itself checks the fields.
     connect(m_password, &QLineEdit::returnPressed, this, startLogin);
     m_loginButton = prominentButton({}, form);
+    m_loginButton->setObjectName(QStringLiteral("loginButton"));
     connect(m_loginButton, &QPushButton::clicked, this, startLogin);
 
     items->addWidget(title);
@@ -115,6 +121,7 @@ QWidget *AttendanceMenuView::buildFooter()
     row->setContentsMargins(0, 0, 0, 0);
 
     m_refreshButton = footerButton(Symbol::Refresh, footerActionTitle(FooterAction::Refresh, m_store), footer);
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this,
             [this] { triggerFooterAction(FooterAction::Refresh, m_store); });
     auto *website =
@@ -122,6 +129,7 @@ QWidget *AttendanceMenuView::buildFooter()
     connect(website, &QToolButton::clicked, this, [this] { triggerFooterAction(FooterAction::OpenWebsite, m_store); });
 
     auto *more = footerButton(Symbol::More, {}, footer);
+    more->setObjectName(QStringLiteral("moreActions"));
     more->setToolTip(QStringLiteral("更多操作"));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));

@@ -49,6 +49,9 @@ DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
 
+    m_name->setObjectName(QStringLiteral("userName"));
+    m_syncStatus->setObjectName(QStringLiteral("syncStatus"));
+    m_noData->setObjectName(QStringLiteral("noData"));
     auto *header = new QHBoxLayout;
     m_syncStatus->setFont(PanelStyle::font(11));
     PanelStyle::setTextColor(m_syncStatus, PanelStyle::secondary(this));
@@ -78,8 +81,10 @@ QWidget *DayDashboard::buildCard()
 
     auto *cardHeader = new QHBoxLayout;
     m_cardDate = new QLabel(card);
+    m_cardDate->setObjectName(QStringLiteral("cardDate"));
     m_cardDate->setFont(PanelStyle::font(14, QFont::DemiBold));
     m_badge = new BadgeLabel(card);
+    m_badge->setObjectName(QStringLiteral("badge"));
     m_badge->setFont(small);
     PanelStyle::setTextColor(m_badge, secondary);
     cardHeader->addWidget(m_cardDate);
@@ -91,11 +96,14 @@ QWidget *DayDashboard::buildCard()
     auto *firstLabel = new SymbolLabel(Symbol::ArrowToLine, small, secondary, false, card);
     firstLabel->setText(QStringLiteral("首次"));
     m_firstPunch = new QLabel(card);
+    m_firstPunch->setObjectName(QStringLiteral("firstPunch"));
     m_firstPunch->setFont(punchFont);
     m_lastPunchLabel = new QLabel(card);
+    m_lastPunchLabel->setObjectName(QStringLiteral("lastPunchLabel"));
     m_lastPunchLabel->setFont(small);
     PanelStyle::setTextColor(m_lastPunchLabel, secondary);
     m_lastPunch = new QLabel(card);
+    m_lastPunch->setObjectName(QStringLiteral("lastPunch"));
     m_lastPunch->setFont(punchFont);
     punches->addWidget(firstLabel, 0, Qt::AlignBottom);
     punches->addWidget(m_firstPunch, 0, Qt::AlignBottom);
@@ -105,12 +113,15 @@ QWidget *DayDashboard::buildCard()
     rows->addLayout(punches);
 
     m_timeline = new AttendanceTimeline(card);
+    m_timeline->setObjectName(QStringLiteral("timeline"));
     rows->addWidget(m_timeline);
     rows->addWidget(horizontalDivider(card));
 
     auto *metrics = new QHBoxLayout;
     m_worked = new MetricView(Qt::AlignLeft, card);
+    m_worked->setObjectName(QStringLiteral("workedMetric"));
     m_target = new MetricView(Qt::AlignRight, card);
+    m_target->setObjectName(QStringLiteral("targetMetric"));
     metrics->addWidget(m_worked, 0, Qt::AlignTop);
     metrics->addStretch();
     metrics->addWidget(m_target, 0, Qt::AlignTop);
@@ -121,6 +132,7 @@ QWidget *DayDashboard::buildCard()
     countdowns->setSpacing(10);
     for (CountdownTile *&tile : m_departures) {
         tile = new CountdownTile(card);
+        tile->setObjectName(QStringLiteral("departure"));
         countdowns->addWidget(tile, 1);
     }
     rows->addLayout(countdowns);

@@ -1,0 +1,315 @@
+#include "service/Keychain.h"
+#include "store/AttendanceStore.h"
+#include "support/StandinProcess.h"
+#include "support/TestEnvironment.h"
+#include "views/AttendanceMenuView.h"
+#include "views/DashboardWidgets.h"
+#include "views/DayDashboard.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// The panel and its dashboard against a store fed by the stand-in, asserted on the widget tree. Each
+// state is also saved as a PNG for people to look at.
+class MenuViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void signedOutPanel();
+    void signedInPanel();
+    void loginWhileBusyAndAfterAFailure();
+    void accountOfSpacesCannotSignIn();
+    void errorLineComesBeforeTheReminderLine();
+    void reminderItemFlipsAtOnce();
+    void dashboard_data();
+    void dashboard();
+    void syncStatusAndNoDataLine();
+    void cardTicksOnlyWhileShown();
+    void longNameStaysOnOneLine();
+
+private:
+    // A store signed in with the stand-in's answer to its first fetch (none when `reply` is empty).
+    std::unique_ptr<AttendanceStore> signedInStore(const QString &reply);
+    template <typename T>
+    T *part(QWidget &view, const QString &name)
+    {
+        T *found = view.findChild<T *>(name);
+        if (!found)
+            qWarning("no %s", qPrintable(name));
+        return found;
+    }
+    QString text(QWidget &view, const QString &name) { return part<QLabel>(view, name)->text(); }
+    QStringList menuTitles(AttendanceMenuView &view);
+    void save(QWidget &view, const QString &name);
+
+    TestEnvironment m_environment;
+    StandinProcess m_standin;
+    QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate); // 16:00
+};
+
+void MenuViewTest::initTestCase()
+{
+    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
+                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    QDir().mkpath(QStringLiteral(DYX_SCREENSHOT_DIR));
+}
+
+void MenuViewTest::init()
+{
+    m_standin.setScript({});
+    m_standin.takeRequests();
+    m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
+}
+
+std::unique_ptr<AttendanceStore> MenuViewTest::signedInStore(const QString &reply)
+{
+    auto store = std::make_unique<AttendanceStore>(false, QStringLiteral("tok"));
+    store->setClock([this] { return m_now; });
+    if (!reply.isEmpty()) {
+        m_standin.setScript({{200, testData(reply)}});
+        [[maybe_unused]] auto task = store->refresh();
+        if (!QTest::qWaitFor([&] { return store->day().has_value(); }))
+            qWarning("no record arrived");
+    }
+    return store;
+}
+
+QStringList MenuViewTest::menuTitles(AttendanceMenuView &view)
+{
+    QStringList titles;
+    for (QAction *action : part<QToolButton>(view, "moreActions")->menu()->actions()) {
+        if (action->isVisible())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return titles;
+}
+
+void MenuViewTest::save(QWidget &view, const QString &name)
+{
+    view.grab().save(QStringLiteral(DYX_SCREENSHOT_DIR "/%1.png").arg(name));
+}
+
+void MenuViewTest::signedOutPanel()
+{
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    view.show();
+    QCOMPARE(view.width(), 380);
+    QVERIFY(!part<QToolButton>(view, "refreshButton")->isEnabled());
+    QCOMPARE(part<QPushButton>(view, "feishuButton")->text(), "使用飞书登录");
+    QCOMPARE(part<QLineEdit>(view, "accountField")->placeholderText(), "账号 / 手机号 / 飞书号");
+    QCOMPARE(part<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);
+    QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
+    QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
+    QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
+    QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "-", "退出应用"}));
+    QVERIFY(!view.findChild<DayDashboard *>());
+    save(view, "signed-out");
+}
+
+void MenuViewTest::signedInPanel()
+{
+    const auto store = signedInStore("attendance-at-work.json");
+    AttendanceMenuView view(*store);
+    view.show();
+    QCOMPARE(view.width(), 480);
+    QVERIFY(part<DayDashboard>(view, {})->isVisible());
+    QVERIFY(!part<QPushButton>(view, "feishuButton")->isVisible());
+    QVERIFY(part<QToolButton>(view, "refreshButton")->isEnabled());
+    QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "-", "退出登录", "退出应用"}));
+    QCOMPARE(view.findChild<QWidget *>("timeline")->width(), 428);
+    save(view, "signed-in-at-work");
+
+    store->logout(); // back to the form, width and footer together
+    QCOMPARE(view.width(), 380);
+    QVERIFY(part<QPushButton>(view, "feishuButton")->isVisible());
+    QVERIFY(!part<QToolButton>(view, "refreshButton")->isEnabled());
+}
+
+void MenuViewTest::loginWhileBusyAndAfterAFailure()
+{
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    view.show();
+    QTest::keyClicks(part<QLineEdit>(view, "accountField"), "zhang");
+    QTest::keyClicks(part<QLineEdit>(view, "passwordField"), "pw");
+    QCOMPARE(store.username(), "zhang");
+    auto *login = part<QPushButton>(view, "loginButton");
+    QVERIFY(login->isEnabled());
+
+    m_standin.setScript({{200, R"({"isSucc":false,"err":{"message":"账号或密码错误"}})", 400}});
+    QTest::mouseClick(login, Qt::LeftButton);
+    QTRY_COMPARE(login->text(), "登录中…");
+    QVERIFY(!login->isEnabled());
+    QTRY_COMPARE(login->text(), "登录");
+    QCOMPARE(text(view, "errorLine"), "账号或密码错误");
+    QVERIFY(part<QLabel>(view, "errorLine")->isVisible());
+    QCOMPARE(part<QLineEdit>(view, "accountField")->text(), "zhang");
+    save(view, "signed-out-login-failed");
+}
+
+void MenuViewTest::accountOfSpacesCannotSignIn()
+{
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    view.show();
+    QTest::keyClicks(part<QLineEdit>(view, "accountField"), "   ");
+    QTest::keyClicks(part<QLineEdit>(view, "passwordField"), "pw");
+    QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
+    QTest::keyClick(part<QLineEdit>(view, "passwordField"), Qt::Key_Return);
+    QTest::qWait(300);
+    QVERIFY(!store.isBusy());
+    QCOMPARE(m_standin.takeRequests().size(), 0);
+}
+
+void MenuViewTest::errorLineComesBeforeTheReminderLine()
+{
+    // Polling, so that the store has its notification sender.
+    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    m_standin.setScript({{200, testData("attendance-at-work.json")}, {500, {}}});
+    const auto store = std::make_unique<AttendanceStore>(true);
+    store->setClock([this] { return m_now; });
+    QTRY_VERIFY(store->day());
+    [[maybe_unused]] auto refresh = store->refresh();
+    QTRY_VERIFY(!store->message().isEmpty());
+    // No notification server on this bus: the test notification leaves its text in the reminder line.
+    [[maybe_unused]] auto notify = store->testPunchNotification();
+    QTRY_VERIFY(!store->reminderMessage().isEmpty());
+
+    AttendanceMenuView view(*store);
+    view.show();
+    auto *error = part<QLabel>(view, "errorLine");
+    auto *reminder = part<QLabel>(view, "reminderLine");
+    QVERIFY(error->isVisible() && reminder->isVisible());
+    QVERIFY(error->y() < reminder->y());
+    QCOMPARE(error->text(), store->message());
+    QCOMPARE(reminder->text(), store->reminderMessage());
+    save(view, "signed-in-both-lines");
+}
+
+void MenuViewTest::reminderItemFlipsAtOnce()
+{
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    QAction *item = part<QToolButton>(view, "moreActions")->menu()->actions().first();
+    const bool wasOn = store.remindersEnabled();
+    item->trigger();
+    QCOMPARE(item->text(), wasOn ? "开启下班打卡提醒" : "✓ 下班打卡提醒");
+    item->trigger();
+    QCOMPARE(item->text(), wasOn ? "✓ 下班打卡提醒" : "开启下班打卡提醒");
+}
+
+void MenuViewTest::dashboard_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QStringList>("card"); // date, badge, first, last label, last, worked, target title, value
+    QTest::addColumn<QStringList>("departures");
+
+    QTest::newRow("no record") << QString() << "2024-05-06T08:00:00Z"
+                               << QStringList{"今日考勤", "尚未打卡", "—", "当前", "16:00:00", "—", "距离5h下班", "—"}
+                               << QStringList{"—", "—", "—"};
+    QTest::newRow("first punch only")
+        << "attendance-at-work.json" << "2024-05-06T08:00:00Z"
+        << QStringList{"2024-05-06", "打卡中", "09:00:00", "当前", "16:00:00", "5时30分00秒", "距离7.5h下班",
+                       "2时00分00秒"}
+        << QStringList{"15:30:00", "18:00:00", "20:00:00"};
+    QTest::newRow("last punch")
+        << "attendance-reminder-punched-out.json" << "2024-05-06T12:00:00Z"
+        << QStringList{"2024-05-06", "已下班", "09:00:00", "末次", "15:50:00", "5时20分00秒", "距离7.5h下班", "已结束"}
+        << QStringList{"15:30:00", "18:00:00", "20:00:00"};
+}
+
+void MenuViewTest::dashboard()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, now);
+    QFETCH(QStringList, card);
+    QFETCH(QStringList, departures);
+    const auto store = signedInStore(reply);
+    m_now = QDateTime::fromString(now, Qt::ISODate);
+    DayDashboard view(*store);
+    view.setFixedWidth(452);
+    view.show();
+
+    const QStringList shown{text(view, "cardDate"),
+                            text(view, "badge"),
+                            text(view, "firstPunch"),
+                            text(view, "lastPunchLabel"),
+                            text(view, "lastPunch"),
+                            part<MetricView>(view, "workedMetric")->value(),
+                            part<MetricView>(view, "targetMetric")->title(),
+                            part<MetricView>(view, "targetMetric")->value()};
+    QCOMPARE(shown, card);
+    QCOMPARE(part<MetricView>(view, "workedMetric")->title(), "已打卡");
+    QStringList tiles, values;
+    for (MetricView *tile : view.findChildren<MetricView *>("departure")) {
+        tiles << tile->title();
+        values << tile->value();
+    }
+    QCOMPARE(tiles, (QStringList{"5h", "7.5h", "9h"}));
+    QCOMPARE(values, departures);
+    save(view, "dashboard-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+}
+
+void MenuViewTest::syncStatusAndNoDataLine()
+{
+    const auto store = signedInStore({});
+    DayDashboard view(*store);
+    view.show();
+    QCOMPARE(text(view, "syncStatus"), "已同步");
+    QCOMPARE(part<SymbolLabel>(view, "userName")->text(), "今日考勤");
+    QVERIFY(part<QLabel>(view, "noData")->isVisible());
+    QCOMPARE(text(view, "noData"), "今天还没有考勤数据");
+
+    m_standin.setScript({{500, {}, 400}});
+    [[maybe_unused]] auto task = store->refresh();
+    QCOMPARE(text(view, "syncStatus"), "同步中…");
+    QVERIFY(!part<QLabel>(view, "noData")->isVisible());
+    QTRY_COMPARE(text(view, "syncStatus"), "同步失败");
+    QVERIFY(part<QLabel>(view, "noData")->isVisible());
+}
+
+void MenuViewTest::cardTicksOnlyWhileShown()
+{
+    const auto store = signedInStore("attendance-at-work.json");
+    DayDashboard view(*store);
+    QVERIFY(!view.isTicking());
+    view.show();
+    QVERIFY(view.isTicking());
+    m_now = m_now.addSecs(1);
+    QTRY_COMPARE(text(view, "lastPunch"), "16:00:01");
+    view.hide();
+    QVERIFY(!view.isTicking());
+    m_now = m_now.addSecs(5);
+    QTest::qWait(1200);
+    QCOMPARE(text(view, "lastPunch"), "16:00:01");
+}
+
+void MenuViewTest::longNameStaysOnOneLine()
+{
+    const auto store = signedInStore("attendance-at-work.json");
+    AttendanceMenuView view(*store);
+    view.show();
+    auto *name = part<SymbolLabel>(view, "userName");
+    const int oneLine = name->height();
+    // The name comes from the record; a long one must not widen the panel or wrap.
+    name->setText(QString(60, QChar(0x738B)));
+    QCoreApplication::processEvents();
+    QCOMPARE(view.width(), 480);
+    QCOMPARE(name->height(), oneLine);
+}
+
+QTEST_MAIN(MenuViewTest)
+#include "tst_menuview.moc"
