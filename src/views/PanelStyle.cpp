@@ -26,10 +26,10 @@ QString tabularDigitsFamily()
 
 } // namespace
 
-QFont font(double pointSize, QFont::Weight weight, bool monospacedDigits)
+QFont font(double size, QFont::Weight weight, bool monospacedDigits)
 {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(qRound(size));
     font.setWeight(weight);
     if (monospacedDigits && !tabularDigitsFamily().isEmpty())
         font.setFamilies({tabularDigitsFamily(), QApplication::font().family()});
