@@ -1,0 +1,118 @@
+// dyx-demo: the tray program against the stand-in service and its sample employee, with the panel open.
+// It starts the stand-in itself and points the program's settings at it, so run it only inside a
+// throwaway session (scripts/demo does). With --screenshots DIR it walks through signed out, signed in
+// at work and punched out, saves a PNG of the panel in each state and ends; otherwise it keeps running
+// for a person to try (any account, password "demo"). Every new title is printed.
+
+#include "app/AttendanceMenuBarApp.h"
+#include "app/PanelWindow.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoroTimer>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+// The stand-in on a free port; answers its port, 0 when it did not start.
+quint16 startStandin(QProcess &standin, const QString &certs)
+{
+    standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    standin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-standin"),
+                  {QStringLiteral("--cert"), certs + QStringLiteral("/server.pem"), QStringLiteral("--key"),
+                   certs + QStringLiteral("/server.key"), QStringLiteral("--control"), QStringLiteral("--automatic-sign-in")});
+    if (!standin.waitForReadyRead(10000))
+        return 0;
+    return quint16(QJsonDocument::fromJson(standin.readLine()).object().value("port").toInt());
+}
+
+QCoro::Task<> pause(int ms)
+{
+    QTimer timer;
+    timer.start(ms);
+    co_await timer;
+}
+
+QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, QProcess &standin, QString folder)
+{
+    AttendanceStore &store = app.store();
+    const auto shoot = [&](const QString &name) {
+        const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        app.panel().grab().save(path);
+        say(QStringLiteral("截图: ") + path);
+    };
+    app.showPanel();
+    co_await pause(800);
+    shoot(QStringLiteral("1-signed-out"));
+
+    store.setUsername(QStringLiteral("linxiaoyu"));
+    store.setPassword(QStringLiteral("demo"));
+    co_await store.login();
+    co_await pause(800);
+    shoot(QStringLiteral("2-signed-in-at-work"));
+
+    standin.write(R"({"sample":"punched-out"})" "\n");
+    co_await pause(300);
+    co_await store.refresh();
+    co_await pause(800);
+    shoot(QStringLiteral("3-punched-out"));
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCommandLineParser parser;
+    const QCommandLineOption certsOption("certs", "Folder with the stand-in's ca.pem, server.pem and server.key.", "dir");
+    const QCommandLineOption shotsOption("screenshots", "Save the panel in each state here, then end.", "dir");
+    parser.addOptions({certsOption, shotsOption});
+    parser.addHelpOption();
+    parser.process(application);
+
+    QProcess standin;
+    const quint16 port = startStandin(standin, parser.value(certsOption));
+    if (port == 0) {
+        std::fputs("dyx-demo: the stand-in service did not start\n", stderr);
+        return 2;
+    }
+    UserDefaults::standard().setValue(QStringLiteral("dyx.service.host"), QStringLiteral("localhost:%1").arg(port));
+    UserDefaults::standard().setValue(QStringLiteral("dyx.service.caCertificates"),
+                                      parser.value(certsOption) + QStringLiteral("/ca.pem"));
+    say(QStringLiteral("替身考勤服务: https://localhost:%1/ （任意账号，密码 demo）").arg(port));
+
+    AttendanceMenuBarApp app;
+    QString lastTitle;
+    const auto printTitle = [&] {
+        if (app.store().menuTitle() != lastTitle)
+            say(QStringLiteral("标题: ") + (lastTitle = app.store().menuTitle()));
+    };
+    printTitle();
+    QObject::connect(&app.store(), &AttendanceStore::changed, &app, printTitle);
+    if (parser.isSet(shotsOption)) {
+        const QString folder = QDir(parser.value(shotsOption)).absolutePath();
+        QDir().mkpath(folder);
+        QTimer::singleShot(0, &app, [&app, &standin, folder] { walkThrough(app, standin, folder); });
+    } else {
+        app.showPanel();
+    }
+    const int status = application.exec();
+    standin.closeWriteChannel();
+    standin.waitForFinished(3000);
+    return status;
+}
