@@ -7,12 +7,8 @@
 #include "store/MenuTitle.h"
 #include "views/FooterActions.h"
 
-#include <QFontMetrics>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
-#include <algorithm>
 
 namespace {
 
@@ -39,21 +35,14 @@ QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
     return entries;
 }
 
-QString widestTitle()
-{
-    const QFontMetrics metrics(QGuiApplication::font());
-    const QStringList samples = menuTitleSamples();
-    return *std::max_element(samples.cbegin(), samples.cend(), [&](const QString &a, const QString &b) {
-        return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
-    });
-}
-
 } // namespace
 
 AttendanceMenuBarApp::AttendanceMenuBarApp()
-    : m_store(true), m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral("dyx-attendance")))
+    : m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral("dyx-attendance"))),
+      m_statusItemPublished(m_statusItem->publish()), // first, so the panel shows it without delay
+      m_store(true)
 {
-    m_statusItem->setLabelGuide(widestTitle());
+    m_statusItem->setLabelGuide(widestMenuTitle());
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
             [this](int x, int y) { togglePanel(QPoint(x, y)); });
     connect(m_statusItem->menu(), &DBusMenu::triggered, this, [this](int id) {
@@ -66,7 +55,7 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
             &AttendanceMenuBarApp::useClassicTrayIfNeeded);
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
     updateStatusItem();
-    if (!m_statusItem->publish())
+    if (!m_statusItemPublished)
         useClassicTrayIfNeeded(false);
 }
 

@@ -37,8 +37,9 @@ private:
     void updateMenu();
     void useClassicTrayIfNeeded(bool statusItemRegistered);
 
-    AttendanceStore m_store;
     std::unique_ptr<StatusNotifierItem> m_statusItem;
+    bool m_statusItemPublished;
+    AttendanceStore m_store;
     std::unique_ptr<PanelWindow> m_panel;
     std::unique_ptr<QSystemTrayIcon> m_classicTray;
     std::unique_ptr<QMenu> m_classicMenu;

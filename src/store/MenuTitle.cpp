@@ -4,6 +4,8 @@
 #include "worktime/DurationTexts.h"
 #include "worktime/WorkedTime.h"
 
+#include <algorithm>
+
 namespace {
 
 QString workedTitle(double minutes)
@@ -29,6 +31,20 @@ QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, boo
         break;
     }
     return workedTitle(*WorkTime::workedMinutes(day, now));
+}
+
+QString widestMenuTitle()
+{
+    // Measured in display columns: a CJK character takes two, a digit or space one.
+    const auto columns = [](const QString &title) {
+        qsizetype count = 0;
+        for (const QChar c : title)
+            count += c.unicode() >= 0x2E80 ? 2 : 1;
+        return count;
+    };
+    const QStringList samples = menuTitleSamples();
+    return *std::max_element(samples.cbegin(), samples.cend(),
+                             [&](const QString &a, const QString &b) { return columns(a) < columns(b); });
 }
 
 QStringList menuTitleSamples()

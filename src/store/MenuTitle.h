@@ -14,3 +14,6 @@ QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, boo
 
 // One title of each shape, its digits at their widest, for a label that must not change width.
 QStringList menuTitleSamples();
+// The sample that takes the most room in a panel, without asking a font (which a tray program that
+// has not opened a window yet would otherwise have to load).
+QString widestMenuTitle();
