@@ -31,6 +31,8 @@ public:
     QCoro::Task<Result<LoginResult>> login(QString username, QString password);
     QCoro::Task<Result<AttendanceResponse>> attendance(QString token, QString date);
 
+    // For a host entered while the program runs; calls already sent keep theirs.
+    void setBaseURL(QUrl baseURL) { m_baseURL = std::move(baseURL); }
     // 60 s in the product; tests shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 

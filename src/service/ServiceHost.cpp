@@ -12,9 +12,10 @@ QString configuredHost()
     return QStringLiteral(DYX_SERVICE_HOST);
 }
 
-const std::optional<QUrl> &configuredRoot()
+// Read once; replaced only when the user enters a host.
+std::optional<QUrl> &configuredRoot()
 {
-    static const std::optional<QUrl> root = serviceRootFor(configuredHost());
+    static std::optional<QUrl> root = serviceRootFor(configuredHost());
     return root;
 }
 
@@ -40,16 +41,28 @@ std::optional<QUrl> serviceRootFor(const QString &host)
     return root;
 }
 
+bool hasServiceHost()
+{
+    return configuredRoot().has_value();
+}
+
+bool saveServiceHost(const QString &host)
+{
+    std::optional<QUrl> root = serviceRootFor(host);
+    if (!root)
+        return false;
+    UserDefaults::standard().setValue(QStringLiteral("dyx.service.host"), host);
+    configuredRoot() = std::move(root);
+    return true;
+}
+
 QUrl apiBaseURL()
 {
-    static const QUrl url = [] {
-        if (!configuredRoot())
-            return QUrl();
-        QUrl api = *configuredRoot();
-        api.setPath(QStringLiteral("/api/dyx"));
-        return api;
-    }();
-    return url;
+    if (!configuredRoot())
+        return QUrl();
+    QUrl api = *configuredRoot();
+    api.setPath(QStringLiteral("/api/dyx"));
+    return api;
 }
 
 QUrl webURL()

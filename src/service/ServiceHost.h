@@ -13,9 +13,15 @@
 // https://HOST/ for a host text that is exactly a host with an optional port; absent otherwise.
 std::optional<QUrl> serviceRootFor(const QString &host);
 
-// https://HOST/api/dyx, formed once; an empty URL when no valid host is configured.
+// Whether a valid host is configured (read once, then as the user enters one).
+bool hasServiceHost();
+// Saves a host the user entered and uses it from now on; false, and nothing saved, when it is not
+// exactly a host with an optional port.
+bool saveServiceHost(const QString &host);
+
+// https://HOST/api/dyx; an empty URL when no valid host is configured.
 QUrl apiBaseURL();
-// https://HOST/, formed once; an empty URL when no valid host is configured.
+// https://HOST/; an empty URL when no valid host is configured.
 QUrl webURL();
 
 // Extra CAs to trust for the service, from the PEM file named by "dyx.service.caCertificates"; read

@@ -128,6 +128,14 @@ QString AttendanceStore::menuTitle() const
     return menuTitleFor(m_token.has_value(), m_day, m_isBusy, now());
 }
 
+bool AttendanceStore::saveServiceHost(const QString &host)
+{
+    if (!::saveServiceHost(host))
+        return false;
+    m_api->setBaseURL(apiBaseURL());
+    return true;
+}
+
 void AttendanceStore::openWebsite() const
 {
     QDesktopServices::openUrl(webURL());

@@ -70,6 +70,10 @@ public:
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
 
+    // Saves the service host the user entered when none was configured, and uses it from now on;
+    // false, and nothing changed, for a text that is not a host.
+    bool saveServiceHost(const QString &host);
+
     // Whether the password sign-in can start: an account, a password, and nothing in flight.
     bool canLogin() const;
     // Password sign-in with the form's fields, then a refresh.

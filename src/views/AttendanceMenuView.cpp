@@ -1,6 +1,7 @@
 #include "views/AttendanceMenuView.h"
 
 #include "platform/DetachedTask.h"
+#include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
@@ -104,6 +105,16 @@ QWidget *AttendanceMenuView::buildSignInForm()
     connect(m_loginButton, &QPushButton::clicked, this, startLogin);
 
     items->addWidget(title);
+    if (!hasServiceHost()) {
+        // A build without a deployment's host: the user says where the service is.
+        auto *host = new QLineEdit(form);
+        host->setObjectName(QStringLiteral("hostField"));
+        host->setPlaceholderText(QStringLiteral("考勤服务地址，例如 kq.example.com"));
+        // Saved when the user is done with it (Return or moving on), never half typed.
+        connect(host, &QLineEdit::editingFinished, this,
+                [this, host] { m_store.saveServiceHost(host->text().trimmed()); });
+        items->addWidget(host);
+    }
     items->addWidget(feishu, 0, Qt::AlignLeft);
     items->addWidget(captionLine(QStringLiteral("在应用内完成飞书授权，成功后自动返回"), secondary, form));
     items->addWidget(horizontalDivider(form));

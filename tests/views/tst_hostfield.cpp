@@ -1,0 +1,52 @@
+#include "platform/UserDefaults.h"
+#include "service/Keychain.h"
+#include "store/AttendanceStore.h"
+#include "support/StandinProcess.h"
+#include "support/TestEnvironment.h"
+#include "views/AttendanceMenuView.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+// A build without a deployment's host: the sign-in form asks for it, saves it, and the store talks to
+// it at once. Its own program, because the host is read once per process.
+class HostFieldTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void enteredHostIsSavedAndUsed();
+};
+
+void HostFieldTest::enteredHostIsSavedAndUsed()
+{
+    TestEnvironment environment;
+    StandinProcess standin;
+    environment.writeSettings({{"dyx.service.caCertificates", standin.caPath()}});
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    view.show();
+    auto *host = view.findChild<QLineEdit *>("hostField");
+    QVERIFY(host && host->isVisible());
+    QCOMPARE(host->placeholderText(), "考勤服务地址，例如 kq.example.com");
+
+    QTest::keyClicks(host, "bad host/");
+    QTest::keyClick(host, Qt::Key_Return);
+    QVERIFY(!UserDefaults::standard().value("dyx.service.host").isValid());
+    host->clear();
+    QTest::keyClicks(host, " " + standin.host());
+    QVERIFY(!UserDefaults::standard().value("dyx.service.host").isValid()); // nothing half typed
+    QTest::keyClicks(host, " ");
+    QTest::keyClick(host, Qt::Key_Return);
+    QCOMPARE(UserDefaults::standard().value("dyx.service.host").toString(), standin.host());
+
+    QTest::keyClicks(view.findChild<QLineEdit *>("accountField"), "zhang");
+    QTest::keyClicks(view.findChild<QLineEdit *>("passwordField"), "demo");
+    QTest::mouseClick(view.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 10000);
+    QCOMPARE(store.message(), QString());
+}
+
+QTEST_MAIN(HostFieldTest)
+#include "tst_hostfield.moc"
