@@ -4,17 +4,15 @@
 // at work and punched out, saves a PNG of the panel in each state and ends; otherwise it keeps running
 // for a person to try (any account, password "demo"). Every new title is printed.
 
+#include "StandinSession.h"
+
 #include "app/AttendanceMenuBarApp.h"
 #include "app/PanelWindow.h"
-#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoroTimer>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -26,18 +24,6 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// The stand-in on a free port; answers its port, 0 when it did not start.
-quint16 startStandin(QProcess &standin, const QString &certs)
-{
-    standin.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    standin.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-standin"),
-                  {QStringLiteral("--cert"), certs + QStringLiteral("/server.pem"), QStringLiteral("--key"),
-                   certs + QStringLiteral("/server.key"), QStringLiteral("--control"), QStringLiteral("--automatic-sign-in")});
-    if (!standin.waitForReadyRead(10000))
-        return 0;
-    return quint16(QJsonDocument::fromJson(standin.readLine()).object().value("port").toInt());
-}
-
 QCoro::Task<> pause(int ms)
 {
     QTimer timer;
@@ -45,7 +31,7 @@ QCoro::Task<> pause(int ms)
     co_await timer;
 }
 
-QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, QProcess &standin, QString folder)
+QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, StandinSession &standin, QString folder)
 {
     AttendanceStore &store = app.store();
     const auto shoot = [&](const QString &name) {
@@ -63,7 +49,7 @@ QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, QProcess &standin, QString 
     co_await pause(800);
     shoot(QStringLiteral("2-signed-in-at-work"));
 
-    standin.write(R"({"sample":"punched-out"})" "\n");
+    standin.setSampleDay(QStringLiteral("punched-out"));
     co_await pause(300);
     co_await store.refresh();
     co_await pause(800);
@@ -85,16 +71,12 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.process(application);
 
-    QProcess standin;
-    const quint16 port = startStandin(standin, parser.value(certsOption));
-    if (port == 0) {
+    StandinSession standin;
+    if (!standin.start(parser.value(certsOption))) {
         std::fputs("dyx-demo: the stand-in service did not start\n", stderr);
         return 2;
     }
-    UserDefaults::standard().setValue(QStringLiteral("dyx.service.host"), QStringLiteral("localhost:%1").arg(port));
-    UserDefaults::standard().setValue(QStringLiteral("dyx.service.caCertificates"),
-                                      parser.value(certsOption) + QStringLiteral("/ca.pem"));
-    say(QStringLiteral("替身考勤服务: https://localhost:%1/ （任意账号，密码 demo）").arg(port));
+    say(QStringLiteral("替身考勤服务: https://localhost:%1/ （任意账号，密码 demo）").arg(standin.port()));
 
     AttendanceMenuBarApp app;
     QString lastTitle;
@@ -111,8 +93,5 @@ int main(int argc, char *argv[])
     } else {
         app.showPanel();
     }
-    const int status = application.exec();
-    standin.closeWriteChannel();
-    standin.waitForFinished(3000);
-    return status;
+    return application.exec();
 }
