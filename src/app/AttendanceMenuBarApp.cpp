@@ -42,7 +42,6 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
       m_statusItemPublished(m_statusItem->publish()), // first, so the panel shows it without delay
       m_store(true)
 {
-    m_statusItem->setLabelGuide(widestMenuTitle());
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
             [this](int x, int y) { togglePanel(QPoint(x, y)); });
     connect(m_statusItem->menu(), &DBusMenu::triggered, this, [this](int id) {
@@ -55,6 +54,7 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
             &AttendanceMenuBarApp::useClassicTrayIfNeeded);
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
     updateStatusItem();
+    m_statusItem->setLabelGuide(widestMenuTitle()); // after the title, so no panel shows an empty label
     if (!m_statusItemPublished)
         useClassicTrayIfNeeded(false);
 }
