@@ -36,6 +36,10 @@ void PanelWindow::popUp(const QPoint &click)
 
 void PanelWindow::toggle(const QPoint &click)
 {
+    // A click on the status item first takes the focus away, which already closed the panel: that
+    // click meant "close", not "open again".
+    if (m_closedByFocusLoss.isValid() && m_closedByFocusLoss.elapsed() < 300)
+        return;
     if (isVisible())
         hide();
     else
@@ -46,7 +50,9 @@ bool PanelWindow::event(QEvent *event)
 {
     // Like a menu: a click elsewhere closes it. The more-actions menu takes focus while open, so a
     // deactivation in favour of one of our own popups does not count.
-    if (event->type() == QEvent::WindowDeactivate && !QGuiApplication::focusWindow())
+    if (event->type() == QEvent::WindowDeactivate && !QGuiApplication::focusWindow()) {
         hide();
+        m_closedByFocusLoss.start();
+    }
     return QWidget::event(event);
 }

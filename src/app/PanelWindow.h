@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class AttendanceStore;
@@ -19,4 +20,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    QElapsedTimer m_closedByFocusLoss;
 };

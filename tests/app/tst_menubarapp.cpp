@@ -7,6 +7,7 @@
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
+#include "views/DayDashboard.h"
 #include "worktime/ChinaCalendar.h"
 
 #include <QJsonDocument>
@@ -105,8 +106,11 @@ void MenuBarAppTest::activateTogglesThePanel()
     m_watcher->activate(600, 10);
     QTRY_VERIFY(app->panel().isVisible());
     QCOMPARE(app->panel().width(), 480);
+    auto *dashboard = app->panel().findChild<DayDashboard *>();
+    QVERIFY(dashboard && dashboard->isTicking());
     m_watcher->activate(600, 10);
     QTRY_VERIFY(!app->panel().isVisible());
+    QVERIFY(!dashboard->isTicking()); // a closed panel wakes nobody
 }
 
 void MenuBarAppTest::menuOpensThePanelAndOffersTheFooterActions()
