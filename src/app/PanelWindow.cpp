@@ -10,14 +10,35 @@
 #include <QVBoxLayout>
 
 PanelWindow::PanelWindow(AttendanceStore &store)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_store(store)
 {
     setObjectName(QStringLiteral("dyx-attendance-panel"));
     setWindowTitle(QStringLiteral("蓝杉杉考勤"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(new AttendanceMenuView(store, this));
+    buildView();
+}
+
+void PanelWindow::buildView()
+{
+    if (m_view) {
+        // Later, so that a menu of the old panel that is still open returns first.
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = new AttendanceMenuView(m_store, this);
+    layout()->addWidget(m_view);
+}
+
+void PanelWindow::changeEvent(QEvent *event)
+{
+    // The panel takes its colours from the palette when it is built, and it keeps no state of its own:
+    // a new desktop theme (light or dark) simply builds it again. Only the application's palette
+    // reaches this window's own.
+    if (event->type() == QEvent::PaletteChange)
+        buildView();
+    QWidget::changeEvent(event);
 }
 
 void PanelWindow::popUp(const QPoint &click)

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+class AttendanceMenuView;
 class AttendanceStore;
 
 // The frameless window that holds the panel. It is shown next to the status item and hides when it
@@ -20,7 +21,12 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void buildView();
+
+    AttendanceStore &m_store;
+    AttendanceMenuView *m_view = nullptr;
     QElapsedTimer m_closedByFocusLoss;
 };

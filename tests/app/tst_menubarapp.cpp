@@ -10,7 +10,9 @@
 #include "views/DayDashboard.h"
 #include "worktime/ChinaCalendar.h"
 
+#include <QApplication>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QProcess>
 #include <QtTest>
 
@@ -29,6 +31,7 @@ private slots:
     void labelFollowsTheStore();
     void activateTogglesThePanel();
     void menuOpensThePanelAndOffersTheFooterActions();
+    void panelFollowsADarkTheme();
     void secondStartOpensThePanelOfTheFirst();
     void statusLine_data();
     void statusLine();
@@ -139,6 +142,25 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheFooterActions()
         labels << entry["label"].toString();
     QVERIFY(!labels.contains("退出登录"));
     QVERIFY(labels.contains("退出应用"));
+}
+
+void MenuBarAppTest::panelFollowsADarkTheme()
+{
+    const auto app = startedApp();
+    app->showPanel();
+    const auto textColor = [&](const char *name) {
+        return app->panel().findChild<QLabel *>(name)->palette().color(QPalette::WindowText);
+    };
+    QCOMPARE(textColor("errorLine"), QColor(255, 59, 48));
+    const QPalette light = QApplication::palette();
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(textColor("errorLine"), QColor(255, 69, 58));
+    QCOMPARE(textColor("syncStatus").rgb(), QColor(235, 235, 235).rgb()); // secondary: the text colour, dimmed
+    QVERIFY(app->panel().isVisible());
+    QApplication::setPalette(light);
 }
 
 void MenuBarAppTest::secondStartOpensThePanelOfTheFirst()
