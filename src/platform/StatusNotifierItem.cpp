@@ -13,7 +13,6 @@ namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString menuPath = QStringLiteral("/MenuBar");
 constexpr int callTimeoutMs = 3000;
 
 } // namespace
@@ -49,7 +48,7 @@ bool StatusNotifierItem::publish()
         return false;
     m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
     if (!bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors) ||
-        !bus.registerObject(menuPath, m_menu, QDBusConnection::ExportAdaptors) || !bus.registerService(m_serviceName))
+        !bus.registerObject(menuObjectPath(), m_menu, QDBusConnection::ExportAdaptors) || !bus.registerService(m_serviceName))
         return false;
     registerWithWatcher();
     return true;

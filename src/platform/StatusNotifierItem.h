@@ -33,8 +33,9 @@ public:
     QImage icon() const { return m_icon; }
     void setIcon(const QImage &icon);
     QString serviceName() const { return m_serviceName; }
-    // The item's menu, shown by panels that open a menu on click.
+    // The item's menu, shown by panels that open a menu on click, and where it is on the bus.
     DBusMenu *menu() const { return m_menu; }
+    static QString menuObjectPath() { return QStringLiteral("/MenuBar"); }
 
 signals:
     // The user clicked the item (x, y on screen, or 0 when the panel does not say).

@@ -60,6 +60,11 @@ QString StatusNotifierItemAdaptor::title() const
     return m_item->title();
 }
 
+QDBusObjectPath StatusNotifierItemAdaptor::menu() const
+{
+    return QDBusObjectPath(StatusNotifierItem::menuObjectPath());
+}
+
 QString StatusNotifierItemAdaptor::labelGuide() const
 {
     return m_item->labelGuide();

@@ -65,7 +65,7 @@ public:
     SniIconPixmapList iconPixmap() const;
     SniToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/MenuBar")); }
+    QDBusObjectPath menu() const;
     QString label() const { return title(); }
     QString labelGuide() const;
 
