@@ -115,8 +115,7 @@ int webSignIn()
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    AttendanceMenuBarApp::prepareApplication();
     QCommandLineParser parser;
     const QCommandLineOption certsOption("certs", "Folder with the stand-in's certificates.", "dir");
     const QCommandLineOption cardOption("card-rebuilds", "Rebuild the dashboard's card this many times.", "count");

@@ -7,6 +7,7 @@
 #include "store/MenuTitle.h"
 #include "views/FooterActions.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -44,12 +45,7 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
 {
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
             [this](int x, int y) { togglePanel(QPoint(x, y)); });
-    connect(m_statusItem->menu(), &DBusMenu::triggered, this, [this](int id) {
-        if (id == openPanelId)
-            showPanel();
-        else if (id >= footerActionIdBase)
-            triggerFooterAction(FooterAction(id - footerActionIdBase), m_store);
-    });
+    connect(m_statusItem->menu(), &DBusMenu::triggered, this, &AttendanceMenuBarApp::runMenuEntry);
     connect(m_statusItem.get(), &StatusNotifierItem::registrationSettled, this,
             &AttendanceMenuBarApp::useClassicTrayIfNeeded);
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
@@ -60,6 +56,22 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
 }
 
 AttendanceMenuBarApp::~AttendanceMenuBarApp() = default;
+
+void AttendanceMenuBarApp::prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
+    QApplication::setApplicationDisplayName(QStringLiteral("蓝杉杉考勤"));
+    QApplication::setDesktopFileName(QStringLiteral("dyx-attendance"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void AttendanceMenuBarApp::runMenuEntry(int id)
+{
+    if (id == openPanelId)
+        showPanel();
+    else if (id >= footerActionIdBase)
+        triggerFooterAction(FooterAction(id - footerActionIdBase), m_store);
+}
 
 PanelWindow &AttendanceMenuBarApp::panel()
 {
@@ -90,11 +102,13 @@ void AttendanceMenuBarApp::updateStatusItem()
         if (m_classicTray)
             m_classicTray->setIcon(QIcon(QPixmap::fromImage(trayIconImage(state, 44))));
     }
-    const QList<DBusMenuEntry> entries = menuEntries(m_store);
-    m_statusItem->menu()->setEntries(entries);
-    if (m_classicTray) {
+    if (m_classicTray)
         m_classicTray->setToolTip(title);
-        updateMenu();
+    const QList<DBusMenuEntry> entries = menuEntries(m_store);
+    if (entries != m_statusItem->menu()->entries()) {
+        m_statusItem->menu()->setEntries(entries);
+        if (m_classicTray)
+            updateMenu();
     }
 }
 
@@ -108,8 +122,7 @@ void AttendanceMenuBarApp::updateMenu()
         }
         QAction *action = m_classicMenu->addAction(entry.label);
         action->setEnabled(entry.enabled);
-        connect(action, &QAction::triggered, m_statusItem->menu(),
-                [menu = m_statusItem->menu(), id = entry.id] { emit menu->triggered(id); });
+        connect(action, &QAction::triggered, this, [this, id = entry.id] { runMenuEntry(id); });
     }
 }
 
@@ -137,5 +150,6 @@ void AttendanceMenuBarApp::useClassicTrayIfNeeded(bool statusItemRegistered)
     });
     m_iconState.reset();
     updateStatusItem();
+    updateMenu();
     m_classicTray->show();
 }

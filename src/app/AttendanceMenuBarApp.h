@@ -25,8 +25,11 @@ public:
     AttendanceMenuBarApp();
     ~AttendanceMenuBarApp() override;
 
+    // The program's name, desktop entry and tray-only life, set on the application before the tray
+    // program is made.
+    static void prepareApplication();
+
     AttendanceStore &store() { return m_store; }
-    StatusNotifierItem &statusItem() { return *m_statusItem; }
     // The panel window, made on first use.
     PanelWindow &panel();
     void showPanel(const QPoint &click = {});
@@ -35,6 +38,7 @@ public:
 private:
     void updateStatusItem();
     void updateMenu();
+    void runMenuEntry(int id);
     void useClassicTrayIfNeeded(bool statusItemRegistered);
 
     std::unique_ptr<StatusNotifierItem> m_statusItem;

@@ -32,10 +32,7 @@ int main(int argc, char *argv[])
         return runStatusLine(argc, argv, arguments.contains(QStringLiteral("--json")));
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
-    QApplication::setApplicationDisplayName(QStringLiteral("蓝杉杉考勤"));
-    QApplication::setDesktopFileName(QStringLiteral("dyx-attendance"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    AttendanceMenuBarApp::prepareApplication();
 
     SingleInstance instance;
     if (!instance.claim())

@@ -62,8 +62,7 @@ QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, StandinSession &standin, QS
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    AttendanceMenuBarApp::prepareApplication();
     QCommandLineParser parser;
     const QCommandLineOption certsOption("certs", "Folder with the stand-in's ca.pem, server.pem and server.key.", "dir");
     const QCommandLineOption shotsOption("screenshots", "Save the panel in each state here, then end.", "dir");
