@@ -52,14 +52,17 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 
 AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(apiBaseURL(), serviceCaCertificates(), parent) {}
 
-AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> extraCaCertificates, QObject *parent)
+AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent)
     : QObject(parent),
       m_baseURL(std::move(baseURL)),
       m_network(new QNetworkAccessManager(this))
 {
-    if (!extraCaCertificates.isEmpty()) {
+    // The configured CAs replace the system's for this one service, as curl's --cacert does: adding them
+    // would make Qt parse every system root up front (about 4 MiB held for the program's life) instead
+    // of looking the one it needs up on demand.
+    if (!caCertificates.isEmpty()) {
         m_tls = QSslConfiguration::defaultConfiguration();
-        m_tls->setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+        m_tls->setCaCertificates(caCertificates);
     }
 }
 

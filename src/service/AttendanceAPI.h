@@ -25,7 +25,8 @@ class AttendanceAPI : public QObject
 public:
     // The configured service: apiBaseURL() and serviceCaCertificates().
     explicit AttendanceAPI(QObject *parent = nullptr);
-    AttendanceAPI(QUrl baseURL, QList<QSslCertificate> extraCaCertificates, QObject *parent = nullptr);
+    // Certificates are checked against caCertificates, or the system's CAs when it is empty.
+    AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent = nullptr);
     ~AttendanceAPI() override;
 
     QCoro::Task<Result<LoginResult>> login(QString username, QString password);

@@ -24,6 +24,7 @@ QUrl apiBaseURL();
 // https://HOST/; an empty URL when no valid host is configured.
 QUrl webURL();
 
-// Extra CAs to trust for the service, from the PEM file named by "dyx.service.caCertificates"; read
-// once. For a company whose service uses a private CA; certificate checks always stay on.
+// The CAs to trust for the service instead of the system's, from the PEM file named by
+// "dyx.service.caCertificates"; read once. For a company whose service uses a private CA; certificate
+// checks always stay on.
 QList<QSslCertificate> serviceCaCertificates();

@@ -30,6 +30,7 @@ private slots:
     void tokenThatCannotBeAHeaderIsNeverSent();
     void silenceEndsInTimeout();
     void refusedConnection();
+    void unknownCertificateAuthority_data();
     void unknownCertificateAuthority();
     void noServiceHost();
     void destroyingTheClientEndsCallsInFlight();
@@ -204,9 +205,20 @@ void AttendanceAPITest::refusedConnection()
     QCOMPARE(result.error().description, "考勤服务器拒绝了连接");
 }
 
+void AttendanceAPITest::unknownCertificateAuthority_data()
+{
+    QTest::addColumn<QList<QSslCertificate>>("caCertificates");
+    const QList<QSslCertificate> unrelated = QSslCertificate::fromData(testData(QStringLiteral("unrelated-ca.pem")));
+    QVERIFY(!unrelated.isEmpty());
+    QTest::newRow("the system's") << QList<QSslCertificate>();
+    // A configured CA replaces the system's rather than switching checks off.
+    QTest::newRow("a configured CA that did not sign it") << unrelated;
+}
+
 void AttendanceAPITest::unknownCertificateAuthority()
 {
-    AttendanceAPI api(m_standin.apiBaseURL(), {});
+    QFETCH(QList<QSslCertificate>, caCertificates);
+    AttendanceAPI api(m_standin.apiBaseURL(), caCertificates);
     const Result<LoginResult> result = awaitTask(api.login("a", "b"));
     QVERIFY(!result.ok());
     QCOMPARE(result.error().kind, ServiceError::Kind::Transport);
