@@ -29,6 +29,7 @@ private slots:
     void saveReplacesTheOneItem_data();
     void saveReplacesTheOneItem();
     void deleteThenRead();
+    void everySessionAgreesWithTheService();
     void bytesThatAreNotUtf8ReadAsAbsent();
     void tokenItemIsTheUsersToo();
     void withoutSecretService();
@@ -78,6 +79,15 @@ void KeychainTest::deleteThenRead()
     Keychain::save(QStringLiteral("token"), m_service, m_account);
     Keychain::deleteItem(m_service, m_account);
     QVERIFY(!Keychain::read(m_service, m_account));
+}
+
+void KeychainTest::everySessionAgreesWithTheService()
+{
+    // Each read agrees on a fresh session key; about one in 256 shared values starts with a zero byte,
+    // which both sides must keep.
+    Keychain::save(QStringLiteral("token"), m_service, m_account);
+    for (int read = 0; read < 1000; ++read)
+        QCOMPARE(Keychain::read(m_service, m_account), QStringLiteral("token"));
 }
 
 void KeychainTest::bytesThatAreNotUtf8ReadAsAbsent()
