@@ -61,11 +61,12 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
     if (!startPolling)
         return;
 
+    // Before any timer: a locked keychain waits for the user in its own dialog, with events flowing.
+    publish(m_token, Keychain::read(Keychain::tokenService, Keychain::tokenAccount), &AttendanceStore::tokenChanged);
     m_notifications = new AttendanceNotifications(this);
     m_reminderTimer = repeatingTimer(5'000, this);
     connect(m_reminderTimer, &QTimer::timeout, this,
             [this] { startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); }); });
-    publish(m_token, Keychain::read(Keychain::tokenService, Keychain::tokenAccount), &AttendanceStore::tokenChanged);
     m_ticker = repeatingTimer(60'000, this);
     connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
     if (m_token)

@@ -1,7 +1,13 @@
 #include "service/Keychain.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -17,6 +23,58 @@ QByteArray secretTool(const QStringList &arguments, const QByteArray &input = {}
     return tool.readAllStandardOutput();
 }
 
+const QString secretsPath = QStringLiteral("/org/freedesktop/secrets");
+const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+
+QDBusMessage callSecrets(const QString &path, const QString &interface, const QString &method,
+                         const QVariantList &arguments = {})
+{
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path, interface, method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message);
+}
+
+QDBusObjectPath defaultCollection()
+{
+    const QDBusMessage reply = callSecrets(secretsPath, serviceInterface, QStringLiteral("ReadAlias"), {"default"});
+    return qvariant_cast<QDBusObjectPath>(reply.arguments().value(0));
+}
+
+// What a user closing the keyring's dialogs does; returns how many were open.
+int dismissOpenPrompts()
+{
+    const QString prompts = secretsPath + QStringLiteral("/prompt");
+    const QDBusMessage reply =
+        callSecrets(prompts, QStringLiteral("org.freedesktop.DBus.Introspectable"), QStringLiteral("Introspect"));
+    static const QRegularExpression child(QStringLiteral("<node name=\"([^\"]+)\""));
+    int dismissed = 0;
+    for (const QRegularExpressionMatch &match : child.globalMatch(reply.arguments().value(0).toString())) {
+        callSecrets(prompts + u'/' + match.captured(1), QStringLiteral("org.freedesktop.Secret.Prompt"),
+                    QStringLiteral("Dismiss"));
+        ++dismissed;
+    }
+    return dismissed;
+}
+
+// Unlocks the keyring with the session's throwaway password through gnome-keyring's own interface,
+// which asks no one.
+bool unlockWithPassword(const QDBusObjectPath &collection)
+{
+    const QDBusMessage session = callSecrets(secretsPath, serviceInterface, QStringLiteral("OpenSession"),
+                                             {"plain", QVariant::fromValue(QDBusVariant(QString()))});
+    QDBusArgument secret;
+    secret.beginStructure();
+    secret << qvariant_cast<QDBusObjectPath>(session.arguments().value(1)) << QByteArray()
+           << qgetenv("DYX_TEST_KEYRING_PASSWORD") << QStringLiteral("text/plain");
+    secret.endStructure();
+    const QDBusMessage reply =
+        callSecrets(secretsPath, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                    QStringLiteral("UnlockWithMasterPassword"),
+                    {QVariant::fromValue(collection), QVariant::fromValue(secret)});
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 } // namespace
 
 class KeychainTest : public QObject
@@ -30,6 +88,7 @@ private slots:
     void saveReplacesTheOneItem();
     void deleteThenRead();
     void everySessionAgreesWithTheService();
+    void lockedKeyringAsksThroughItsPrompt();
     void bytesThatAreNotUtf8ReadAsAbsent();
     void tokenItemIsTheUsersToo();
     void withoutSecretService();
@@ -88,6 +147,27 @@ void KeychainTest::everySessionAgreesWithTheService()
     Keychain::save(QStringLiteral("token"), m_service, m_account);
     for (int read = 0; read < 1000; ++read)
         QCOMPARE(Keychain::read(m_service, m_account), QStringLiteral("token"));
+}
+
+void KeychainTest::lockedKeyringAsksThroughItsPrompt()
+{
+    Keychain::save(QStringLiteral("token"), m_service, m_account);
+    const QDBusObjectPath collection = defaultCollection();
+    QCOMPARE(callSecrets(secretsPath, serviceInterface, QStringLiteral("Lock"),
+                         {QVariant::fromValue(QList<QDBusObjectPath>{collection})})
+                 .type(),
+             QDBusMessage::ReplyMessage);
+    int dismissed = 0;
+    QTimer user;
+    connect(&user, &QTimer::timeout, this, [&dismissed] { dismissed += dismissOpenPrompts(); });
+    user.start(100);
+    // The read waits for the answer to the keyring's own dialog while the program's events keep flowing.
+    const std::optional<QString> whileLocked = Keychain::read(m_service, m_account);
+    user.stop();
+    QVERIFY(unlockWithPassword(collection));
+    QVERIFY(dismissed >= 1);
+    QVERIFY(!whileLocked);
+    QCOMPARE(Keychain::read(m_service, m_account), QStringLiteral("token"));
 }
 
 void KeychainTest::bytesThatAreNotUtf8ReadAsAbsent()
