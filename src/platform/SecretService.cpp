@@ -10,6 +10,8 @@
 #include <QDBusVariant>
 #include <QEventLoop>
 
+#include <utility>
+
 namespace {
 
 const QString serviceName = QStringLiteral("org.freedesktop.secrets");
