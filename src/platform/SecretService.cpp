@@ -247,9 +247,7 @@ bool SecretService::storeItem(const QString &label, const Attributes &attributes
                                  {itemInterface + QStringLiteral(".Attributes"), QVariant::fromValue(attributes)}};
     QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> reply =
         call(collection.path(), collectionInterface, QStringLiteral("CreateItem"), properties, *sealed, true);
-    if (!finished(reply))
-        return false;
-    return isNoObject(reply.argumentAt<1>()) || Prompt::run(reply.argumentAt<1>()).has_value();
+    return finished(reply) && Prompt::run(reply.argumentAt<1>()).has_value();
 }
 
 bool SecretService::deleteItem(const QDBusObjectPath &item)
