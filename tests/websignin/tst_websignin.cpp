@@ -3,6 +3,7 @@
 #include "service/Keychain.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Windows.h"
 #include "websignin/FeishuLoginController.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -23,12 +26,18 @@ QString tokenWithExpiry(double exp, bool withSignature = true)
     return withSignature ? segment + QStringLiteral(".sig") : QString::fromLatin1(payload.toBase64());
 }
 
-int runningHelpers()
+// The helpers this test has started and that still run; those of other runs on the machine don't count.
+QList<qint64> runningHelpers()
 {
     QProcess pgrep;
-    pgrep.start(QStringLiteral("pgrep"), {"-f", "bin/dyx-websignin"});
+    pgrep.start(QStringLiteral("pgrep"),
+                {"-P", QString::number(QCoreApplication::applicationPid()), "-x", "dyx-websignin"});
     pgrep.waitForFinished();
-    return int(pgrep.readAllStandardOutput().count('\n'));
+    QList<qint64> helpers;
+    for (const QByteArray &line : pgrep.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            helpers.append(line.toLongLong());
+    return helpers;
 }
 
 } // namespace
@@ -43,6 +52,7 @@ private slots:
     void websiteTokenIsHandedOverAndRemembered();
     void expiredTokensAreRemovedAtDocumentStart_data();
     void expiredTokensAreRemovedAtDocumentStart();
+    void windowGoneWithoutTokenCallsOnClose_data();
     void windowGoneWithoutTokenCallsOnClose();
     void ownerCloseIsSilent();
     void secondWebSignInReplacesTheFirst();
@@ -140,16 +150,37 @@ void WebSignInTest::expiredTokensAreRemovedAtDocumentStart()
     controller.close();
 }
 
+void WebSignInTest::windowGoneWithoutTokenCallsOnClose_data()
+{
+    QTest::addColumn<bool>("userCloses");
+
+    QTest::newRow("the user closes the window") << true;
+    QTest::newRow("the helper dies") << false;
+}
+
 void WebSignInTest::windowGoneWithoutTokenCallsOnClose()
 {
+    QFETCH(bool, userCloses);
+
     useWebsite(m_manualStandin);
     int tokens = 0;
     int closes = 0;
     FeishuLoginController controller([&tokens](const QString &) { ++tokens; }, [&closes] { ++closes; });
     controller.show();
     QVERIFY(m_manualStandin.waitForSeenToken(60000)); // the page is up, waiting for the user
-    QProcess::execute(QStringLiteral("pkill"), {"-f", "bin/dyx-websignin"});
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 10000);
+    const QList<qint64> helpers = runningHelpers();
+    QCOMPARE(helpers.size(), 1);
+    // The user clicks the window's close button, again if the window is still there; or the helper dies.
+    QTimer user;
+    int asked = 0;
+    connect(&user, &QTimer::timeout, this, [&asked, helper = helpers.first()] { asked += closeWindowsOf(helper); });
+    if (userCloses)
+        user.start(500);
+    else
+        QCOMPARE(::kill(pid_t(helpers.first()), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 20000);
+    user.stop();
+    QCOMPARE(asked > 0, userCloses);
     QTest::qWait(200);
     QCOMPARE(closes, 1);
     QCOMPARE(tokens, 0);
@@ -163,7 +194,7 @@ void WebSignInTest::ownerCloseIsSilent()
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     store.logout();
-    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers(), 0, 15000); // asked to close, it exits on its own
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000); // asked to close, it exits on its own
     QVERIFY(!store.token());
     QVERIFY(store.message().isEmpty());
     useWebsite(m_standin);
@@ -178,9 +209,9 @@ void WebSignInTest::secondWebSignInReplacesTheFirst()
     m_manualStandin.takeSeenTokens();
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
-    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 1, 15000);
     store.logout();
-    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers(), 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000);
     useWebsite(m_standin);
 }
 

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Asks the visible top-level windows of one process to close, the way a window manager does when the
+// user clicks a window's close button (WM_DELETE_WINDOW), on the X server of DISPLAY. Returns how many
+// windows were asked.
+int closeWindowsOf(qint64 pid);
