@@ -3,7 +3,8 @@
 
 #include "worktime/DurationTexts.h"
 #include "worktime/PunchTimestamp.h"
-#include "worktime/WorkedTime.h"
+#include "worktime/TargetMetric.h"
+#include "worktime/WorkingDay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +26,10 @@ void dashboardSecond(benchmark::State &state)
     const std::optional<AttendanceDay> day = record(state.range(0) != 0);
     const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-06T16:35:30+08:00"), Qt::ISODate);
     for (auto _ : state) {
-        const std::optional<double> worked = WorkTime::workedMinutes(day, now);
-        const double next = !worked || *worked < 300 ? 300 : *worked < 450 ? 450 : 540;
         benchmark::DoNotOptimize(WorkTime::elapsedText(day, now));
-        benchmark::DoNotOptimize(WorkTime::countdownText(day, next, now));
-        for (const double target : {300.0, 450.0, 540.0})
-            benchmark::DoNotOptimize(WorkTime::departureText(day, target, now));
+        benchmark::DoNotOptimize(targetMetric(day, now));
+        for (const WorkTime::Target &target : WorkTime::targets)
+            benchmark::DoNotOptimize(WorkTime::departureText(day, target.minutes, now));
         benchmark::DoNotOptimize(WorkTime::clockText(parseAttendanceTimestamp(*day->first)));
         benchmark::DoNotOptimize(
             WorkTime::clockText(day->last ? parseAttendanceTimestamp(*day->last) : std::optional(now)));

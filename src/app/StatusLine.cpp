@@ -4,6 +4,7 @@
 #include "store/AttendanceState.h"
 #include "store/AttendanceStore.h"
 #include "worktime/TargetMetric.h"
+#include "worktime/WorkingDay.h"
 
 #include <QJsonDocument>
 
@@ -15,14 +16,17 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
 {
     const QString title = store.menuTitle();
     const TargetMetric next = targetMetric(store.day(), now);
-    const QJsonObject departures{{"5h", store.departureText(300, now)},
-                                 {"7.5h", store.departureText(450, now)},
-                                 {"9h", store.departureText(540, now)}};
+    QJsonObject departures;
+    QStringList departureLine;
+    for (const WorkTime::Target &target : WorkTime::targets) {
+        const QString departure = store.departureText(target.minutes, now);
+        departures.insert(target.label, departure);
+        departureLine << QStringLiteral("%1 %2").arg(target.label, departure);
+    }
     QStringList tooltip{title};
     if (store.token()) {
         tooltip << QStringLiteral("已打卡 ") + store.elapsedText(now) << next.title + QLatin1Char(' ') + next.value
-                << QStringLiteral("5h %1 · 7.5h %2 · 9h %3")
-                       .arg(departures["5h"].toString(), departures["7.5h"].toString(), departures["9h"].toString());
+                << departureLine.join(QStringLiteral(" · "));
     }
     if (!store.message().isEmpty())
         tooltip << store.message();

@@ -13,13 +13,6 @@
 
 namespace {
 
-struct Target
-{
-    double minutes;
-    const char *label;
-};
-constexpr Target targets[] = {{300, "5h"}, {450, "7.5h"}, {540, "9h"}};
-
 // A punch of today's record as an instant, when it is there and readable.
 std::optional<QDateTime> punchInstant(const std::optional<QString> &text)
 {
@@ -165,8 +158,10 @@ void DayDashboard::rebuildCard(const QDateTime &now)
     m_worked->setMetric(QStringLiteral("已打卡"), m_store.elapsedText(now));
     const TargetMetric next = targetMetric(day, now);
     m_target->setMetric(next.title, next.value);
-    for (int i = 0; i < 3; ++i)
-        m_departures[i]->setMetric(QString::fromLatin1(targets[i].label), m_store.departureText(targets[i].minutes, now));
+    for (size_t i = 0; i < std::size(WorkTime::targets); ++i) {
+        const WorkTime::Target &target = WorkTime::targets[i];
+        m_departures[i]->setMetric(target.label.toString(), m_store.departureText(target.minutes, now));
+    }
 }
 
 void DayDashboard::showEvent(QShowEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "worktime/WorkingDay.h"
+
 #include <QDateTime>
 #include <QTimer>
 #include <QWidget>
@@ -8,7 +10,6 @@ class AttendanceStore;
 class AttendanceTimeline;
 class BadgeLabel;
 class CountdownTile;
-class ElidedLabel;
 class MetricView;
 class QLabel;
 class SymbolLabel;
@@ -48,5 +49,5 @@ private:
     AttendanceTimeline *m_timeline = nullptr;
     MetricView *m_worked = nullptr;
     MetricView *m_target = nullptr;
-    CountdownTile *m_departures[3] = {};
+    CountdownTile *m_departures[std::size(WorkTime::targets)] = {};
 };

@@ -2,27 +2,26 @@
 
 #include "worktime/DurationTexts.h"
 #include "worktime/PunchTimestamp.h"
+#include "worktime/WorkingDay.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr double dayStart = 510;
-constexpr double dayEnd = 1350;
+using WorkTime::Span;
+
+constexpr double dayStart = WorkTime::dayWindow.start;
+constexpr double dayEnd = WorkTime::dayWindow.end;
 constexpr double dayLength = dayEnd - dayStart;
 constexpr double barTop = 20;
 constexpr double barHeight = 24;
 constexpr double barMiddle = 32;
 constexpr double clockLabelY = 7;
 constexpr double labelInset = 16;
-
-struct Span
-{
-    double lo;
-    double hi;
-};
-constexpr Span workWindows[] = {{510, 750}, {840, 1110}, {1140, 1350}};
-constexpr Span breakWindows[] = {{750, 840}, {1110, 1140}};
+// The clock times written above the track: the day's ends and where the breaks are.
+constexpr double clockLabelMinutes[] = {dayStart, WorkTime::lunch.span.start, WorkTime::lunch.span.end,
+                                        WorkTime::supper.span.start, dayEnd};
 
 class Axis
 {
@@ -53,11 +52,11 @@ std::optional<QDateTime> punch(const std::optional<AttendanceDay> &day, std::opt
 QList<Span> workedBlocks(double first, double end)
 {
     QList<Span> blocks;
-    for (const Span &window : workWindows) {
-        const double lo = first >= window.lo ? first : window.lo;
-        const double hi = end < window.hi ? end : window.hi;
-        if (hi > lo)
-            blocks.append({lo, hi});
+    for (const Span &window : WorkTime::workWindows) {
+        const double start = first >= window.start ? first : window.start;
+        const double stop = end < window.end ? end : window.end;
+        if (stop > start)
+            blocks.append({start, stop});
     }
     return blocks;
 }
@@ -94,11 +93,11 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
     // The longest block holds the label when it is wide enough; otherwise the label follows the blocks.
     std::optional<Span> longest;
     for (const Span &block : blocks) {
-        if (!longest || block.hi - block.lo > longest->hi - longest->lo)
+        if (!longest || block.end - block.start > longest->end - longest->start)
             longest = block;
     }
-    const bool fitsInside = longest && (longest->hi - longest->lo) / dayLength * width >= labelWidth + 12;
-    const double anchorMinute = !blocks.isEmpty() ? blocks.last().hi : first ? minuteOfDay(*first) : dayStart;
+    const bool fitsInside = longest && (longest->end - longest->start) / dayLength * width >= labelWidth + 12;
+    const double anchorMinute = !blocks.isEmpty() ? blocks.last().end : first ? minuteOfDay(*first) : dayStart;
     const double anchorOffset = anchorMinute < dayStart ? 0 : anchorMinute >= dayEnd ? dayLength : anchorMinute - dayStart;
     const double anchorFraction = anchorOffset / dayLength;
 
@@ -109,23 +108,25 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
     geometry.axisWidth = axisWidth;
     geometry.track = QRectF(0, barTop, axisWidth, barHeight);
 
-    for (const Span &pause : breakWindows) {
-        const QString label = pause.hi - pause.lo > 30 ? QStringLiteral("休息") : QStringLiteral("休");
-        geometry.breaks.append({QRectF(QPointF(axis.x(pause.lo), barTop), QPointF(axis.x(pause.hi), barTop + barHeight)),
-                                {label, QPointF(axis.labelX((pause.lo + pause.hi) / 2), barMiddle)}});
+    for (const WorkTime::Break &pause : WorkTime::breaks) {
+        const Span &span = pause.span;
+        geometry.breaks.append(
+            {QRectF(QPointF(axis.x(span.start), barTop), QPointF(axis.x(span.end), barTop + barHeight)),
+             {pause.label.toString(), QPointF(axis.labelX((span.start + span.end) / 2), barMiddle)}});
     }
     for (const Span &block : blocks)
-        geometry.blocks.append(QRectF(QPointF(axis.x(block.lo), barTop), QPointF(axis.x(block.hi), barTop + barHeight)));
-    for (int minute = 540; minute <= 1320; minute += 60)
+        geometry.blocks.append(
+            QRectF(QPointF(axis.x(block.start), barTop), QPointF(axis.x(block.end), barTop + barHeight)));
+    for (double minute = std::ceil(dayStart / 60) * 60; minute <= dayEnd; minute += 60)
         geometry.gridLines.append(QLineF(axis.x(minute), barTop, axis.x(minute), barTop + barHeight));
-    for (double minute : {510.0, 750.0, 840.0, 1110.0, 1350.0})
+    for (double minute : clockLabelMinutes)
         geometry.clockLabels.append({clockLabel(minute), QPointF(axis.labelX(minute), clockLabelY)});
 
     if (hasLabel) {
         TimelineGeometry::PunchLabel label;
         label.inside = fitsInside;
         if (fitsInside) {
-            label.text = {labelText, QPointF((axis.x(longest->lo) + axis.x(longest->hi)) / 2, barMiddle)};
+            label.text = {labelText, QPointF((axis.x(longest->start) + axis.x(longest->end)) / 2, barMiddle)};
         } else {
             const double anchorX = axis.x(anchorMinute);
             label.pill = QRectF(anchorX + 3, 23, labelWidth + 6, 18);
@@ -138,5 +139,8 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
 
 QString timelineAccessibleName()
 {
-    return QStringLiteral("打卡时间轴，08:30至22:30。午休12:30至14:00，晚休18:30至19:00");
+    return QStringLiteral("打卡时间轴，%1至%2。午休%3至%4，晚休%5至%6")
+        .arg(clockLabel(dayStart), clockLabel(dayEnd), clockLabel(WorkTime::lunch.span.start),
+             clockLabel(WorkTime::lunch.span.end), clockLabel(WorkTime::supper.span.start),
+             clockLabel(WorkTime::supper.span.end));
 }

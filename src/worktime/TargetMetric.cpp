@@ -2,15 +2,15 @@
 
 #include "worktime/DurationTexts.h"
 #include "worktime/WorkedTime.h"
+#include "worktime/WorkingDay.h"
 
 TargetMetric targetMetric(const std::optional<AttendanceDay> &day, const QDateTime &now)
 {
-    for (double target : {300.0, 450.0, 540.0}) {
+    for (const WorkTime::Target &target : WorkTime::targets) {
         const std::optional<double> worked = WorkTime::workedMinutes(day, now);
-        if (!worked || *worked < target) {
-            return {QStringLiteral("距离") + QString::asprintf("%g", target / 60) + QStringLiteral("h下班"),
-                    WorkTime::countdownText(day, target, now)};
+        if (!worked || *worked < target.minutes) {
+            return {QStringLiteral("距离%1下班").arg(target.label), WorkTime::countdownText(day, target.minutes, now)};
         }
     }
-    return {QStringLiteral("今日目标"), QStringLiteral("已达9h")};
+    return {QStringLiteral("今日目标"), QStringLiteral("已达%1").arg(WorkTime::lastTarget.label)};
 }

@@ -10,14 +10,6 @@ namespace WorkTime {
 
 namespace {
 
-struct Window
-{
-    double start;
-    double end;
-};
-
-constexpr Window workWindows[] = {{dayStart, lunchStart}, {lunchEnd, supperStart}, {supperEnd, dayEnd}};
-
 bool isTrue(const std::optional<bool> &flag)
 {
     return flag.value_or(false);
@@ -29,10 +21,9 @@ double leaveMinutes(const AttendanceDay &day)
            day.compensatoryMinutes.value_or(0);
 }
 
-// Work from home counts at most 6 h, any other day at most 9 h.
 double countingCap(const AttendanceDay &day)
 {
-    return isTrue(day.approvedHome) ? 360 : 540;
+    return isTrue(day.approvedHome) ? homeWorkCap : workCap;
 }
 
 bool isRecordOf(const std::optional<AttendanceDay> &day, const QDateTime &now)
@@ -40,7 +31,7 @@ bool isRecordOf(const std::optional<AttendanceDay> &day, const QDateTime &now)
     return day && day->date == dayFormatter().string(now);
 }
 
-double overlap(double from, double to, const Window &window)
+double overlap(double from, double to, const Span &window)
 {
     return std::max(0.0, std::min(window.end, to) - std::max(window.start, from));
 }
@@ -52,10 +43,12 @@ std::optional<double> workMinutes(const QString &first, const QDateTime &now)
     const std::optional<QDateTime> firstPunch = parseAttendanceTimestamp(first);
     if (!firstPunch)
         return std::nullopt;
-    const double start = std::max(minuteOfDay(*firstPunch), dayStart);
-    const double end = std::min(minuteOfDay(now), dayEnd);
-    const double breaks = overlap(start, end, {supperStart, supperEnd}) + overlap(start, end, {lunchStart, lunchEnd});
-    return std::max(0.0, end - start - breaks);
+    const double start = std::max(minuteOfDay(*firstPunch), dayWindow.start);
+    const double end = std::min(minuteOfDay(now), dayWindow.end);
+    double pauses = 0;
+    for (const Break &pause : breaks)
+        pauses += overlap(start, end, pause.span);
+    return std::max(0.0, end - start - pauses);
 }
 
 std::optional<double> workedMinutes(const std::optional<AttendanceDay> &day, const QDateTime &now)
@@ -83,8 +76,8 @@ std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, 
     if (remaining > countingCap(*day))
         return std::nullopt;
 
-    const double start = std::max(minuteOfDay(*firstPunch), dayStart);
-    for (const Window &window : workWindows) {
+    const double start = std::max(minuteOfDay(*firstPunch), dayWindow.start);
+    for (const Span &window : workWindows) {
         const double from = std::max(window.start, start);
         if (from > window.end)
             continue;
