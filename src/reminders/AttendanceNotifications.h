@@ -3,20 +3,19 @@
 #include "service/Result.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QObject>
 #include <QString>
 
-#include <optional>
+class DesktopNotifications;
 
 struct NotificationError
 {
     QString description;
 };
 
-// Posts the punch-out reminders and the test notification to the desktop's notification server
-// (org.freedesktop.Notifications on the session bus). There is no permission dialogue on this desktop:
-// a server on the bus means permission granted, none means permission missing.
+// What the attendance program tells the employee through the desktop's notifications: the punch-out
+// reminders and the test notification. Each answer is whether notifications can be shown (false: no
+// notification server, which is what missing permission looks like here) or why the server failed.
 class AttendanceNotifications : public QObject
 {
     Q_OBJECT
@@ -26,12 +25,13 @@ public:
 
     // Whether notifications can be shown.
     QCoro::Task<Result<bool, NotificationError>> authorize();
-    // Shows the reminder for `target` minutes, or the test notification without one. False when
-    // notifications cannot be shown. Posting an identifier again replaces its earlier notification.
-    QCoro::Task<Result<bool, NotificationError>> send(std::optional<int> target, QString identifier);
+    // Shows the reminder for `target` minutes; posting a key again replaces its earlier reminder.
+    QCoro::Task<Result<bool, NotificationError>> sendReminder(int target, QString key);
+    // Shows the test notification, replacing the previous one.
+    QCoro::Task<Result<bool, NotificationError>> sendTest();
 
     static QString reminderTitle(int target);
 
 private:
-    QHash<QString, uint> m_shownIds; // identifier → the server's notification id
+    DesktopNotifications *m_desktop;
 };

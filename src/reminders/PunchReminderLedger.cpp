@@ -1,6 +1,7 @@
 #include "reminders/PunchReminderLedger.h"
 
 #include "worktime/PunchTimestamp.h"
+#include "worktime/WorkingDay.h"
 
 #include <cmath>
 
@@ -9,18 +10,27 @@ PunchReminderLedger::PunchReminderLedger(const QString &userId, const QString &d
 {
 }
 
-std::optional<int> PunchReminderLedger::nextTarget(const AttendanceDay &day, double worked) const
+std::optional<int> dueTarget(const AttendanceDay &day, double worked, int remindedThrough)
 {
     if (!day.first || !parseAttendanceTimestamp(*day.first) || day.last || day.approvedOut.value_or(false) ||
         !std::isfinite(worked))
         return std::nullopt;
-    const int reminded = defaults.value(key).toInt(); // 0 when nothing, or no number, is stored
     // The highest due target wins: after a late start the lower ones are never sent that day.
-    for (const int target : {540, 450, 300}) {
-        if (worked >= target && reminded < target)
-            return target;
+    for (auto target = std::rbegin(WorkTime::targets); target != std::rend(WorkTime::targets); ++target) {
+        if (worked >= target->minutes && remindedThrough < target->minutes)
+            return target->minutes;
     }
     return std::nullopt;
+}
+
+int PunchReminderLedger::remindedThrough() const
+{
+    return defaults.value(key).toInt();
+}
+
+std::optional<int> PunchReminderLedger::nextTarget(const AttendanceDay &day, double worked) const
+{
+    return dueTarget(day, worked, remindedThrough());
 }
 
 void PunchReminderLedger::markThrough(int target) const

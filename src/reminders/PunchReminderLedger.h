@@ -10,14 +10,19 @@
 // The defaults key of the reminder switch (a boolean).
 inline const QString punchRemindersEnabledKey = QStringLiteral("dyx.punchReminders.enabled");
 
+// The highest target due at `worked` minutes and above `remindedThrough`, the highest already sent; absent
+// when none is due, before the first punch, after a later punch, or while out on approval.
+std::optional<int> dueTarget(const AttendanceDay &day, double worked, int remindedThrough);
+
 // Remembers, per employee and day, the highest punch-out reminder already sent, so that each target
 // (5 h, 7.5 h, 9 h) is sent at most once a day, also across restarts.
 struct PunchReminderLedger
 {
     PunchReminderLedger(const QString &userId, const QString &date, UserDefaults defaults = UserDefaults::standard());
 
-    // The highest target due now and not sent yet: 300, 450 or 540 minutes; absent when none is due,
-    // before the first punch, after a later punch, or while out on approval.
+    // The highest target sent so far, 0 when none (or no number) is stored.
+    int remindedThrough() const;
+    // The highest target due now and not sent yet (see dueTarget).
     std::optional<int> nextTarget(const AttendanceDay &day, double worked) const;
     void markThrough(int target) const;
 

@@ -104,19 +104,9 @@ std::optional<double> AttendanceStore::workedMinutes(const QDateTime &now) const
     return WorkTime::workedMinutes(m_day, now);
 }
 
-std::optional<QDateTime> AttendanceStore::departureDate(double target, const QDateTime &now) const
-{
-    return WorkTime::departureDate(m_day, target, now);
-}
-
 QString AttendanceStore::elapsedText(const QDateTime &now) const
 {
     return WorkTime::elapsedText(m_day, now);
-}
-
-QString AttendanceStore::countdownText(double target, const QDateTime &now) const
-{
-    return WorkTime::countdownText(m_day, target, now);
 }
 
 QString AttendanceStore::departureText(double target, const QDateTime &now) const

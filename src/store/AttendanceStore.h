@@ -59,9 +59,7 @@ public:
 
     // Work time of today's record at an instant (see worktime/).
     std::optional<double> workedMinutes(const QDateTime &now) const;
-    std::optional<QDateTime> departureDate(double target, const QDateTime &now) const;
     QString elapsedText(const QDateTime &now) const;
-    QString countdownText(double target, const QDateTime &now) const;
     QString departureText(double target, const QDateTime &now) const;
 
     // The tray's title now; re-read it on every changed().

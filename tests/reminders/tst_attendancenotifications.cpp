@@ -41,7 +41,7 @@ void AttendanceNotificationsTest::reminderReachesTheServer()
     NotificationPeerProcess peer;
     AttendanceNotifications notifications;
     QCOMPARE(awaitTask(notifications.authorize()).value(), true);
-    QCOMPARE(awaitTask(notifications.send(450, "dyx.punchReminders.u123.2024-05-06.450")).value(), true);
+    QCOMPARE(awaitTask(notifications.sendReminder(450, "dyx.punchReminders.u123.2024-05-06.450")).value(), true);
 
     const QList<QJsonObject> shown = peer.takeNotifications();
     QCOMPARE(shown.size(), 1);
@@ -58,9 +58,9 @@ void AttendanceNotificationsTest::sameIdentifierReplacesTheNotification()
 {
     NotificationPeerProcess peer;
     AttendanceNotifications notifications;
-    QVERIFY(awaitTask(notifications.send(300, "a.300")).value());
-    QVERIFY(awaitTask(notifications.send(450, "a.450")).value());
-    QVERIFY(awaitTask(notifications.send(300, "a.300")).value());
+    QVERIFY(awaitTask(notifications.sendReminder(300, "a.300")).value());
+    QVERIFY(awaitTask(notifications.sendReminder(450, "a.450")).value());
+    QVERIFY(awaitTask(notifications.sendReminder(300, "a.300")).value());
     const QList<QJsonObject> shown = peer.takeNotifications();
     QCOMPARE(shown.size(), 3);
     QCOMPARE(shown[1]["replacesId"].toInt(), 0);
@@ -71,7 +71,7 @@ void AttendanceNotificationsTest::testNotification()
 {
     NotificationPeerProcess peer;
     AttendanceNotifications notifications;
-    QVERIFY(awaitTask(notifications.send(std::nullopt, "dyx.punch-reminder-test")).value());
+    QVERIFY(awaitTask(notifications.sendTest()).value());
     const QList<QJsonObject> shown = peer.takeNotifications();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0]["summary"].toString(), "蓝杉杉考勤 · 通知测试");
@@ -86,7 +86,7 @@ void AttendanceNotificationsTest::withoutServerPermissionIsMissing()
     const auto authorized = awaitTask(notifications.authorize());
     QVERIFY(authorized.ok());
     QVERIFY(!authorized.value());
-    const auto sent = awaitTask(notifications.send(300, "x.300"));
+    const auto sent = awaitTask(notifications.sendReminder(300, "x.300"));
     QVERIFY(sent.ok());
     QVERIFY(!sent.value());
     QVERIFY(elapsed.elapsed() < 2000);
@@ -96,7 +96,7 @@ void AttendanceNotificationsTest::serverErrorIsAFailure()
 {
     NotificationPeerProcess peer(NotificationPeerProcess::Mode::Failing);
     AttendanceNotifications notifications;
-    const auto sent = awaitTask(notifications.send(300, "x.300"));
+    const auto sent = awaitTask(notifications.sendReminder(300, "x.300"));
     QVERIFY(!sent.ok());
     QCOMPARE(sent.error().description, "通知服务返回错误（org.freedesktop.DBus.Error.Failed）");
     QVERIFY(peer.takeNotifications().isEmpty());

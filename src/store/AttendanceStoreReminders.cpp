@@ -3,48 +3,53 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/UserDefaults.h"
 #include "reminders/AttendanceNotifications.h"
+#include "reminders/PunchReminderDecision.h"
 #include "reminders/PunchReminderLedger.h"
 
 #include <QPointer>
 
-namespace {
-
-// A reminder rests on a record at most this old; an older one (up to the limit) is fetched again first.
-constexpr qint64 freshRecordMs = 5'000;
-constexpr qint64 usableRecordMs = 90'000;
-
-} // namespace
-
 QCoro::Task<> AttendanceStore::checkPunchReminder()
 {
+    if (!m_notifications)
+        co_return;
     const QDateTime at = now();
-    const qint64 recordAge = m_lastRefresh.msecsTo(at);
-    if (!m_remindersEnabled || m_isBusy || m_isNotifying || !m_token || !m_message.isEmpty() ||
-        recordAge >= usableRecordMs || m_reminderUserId.isEmpty() || !m_day)
+    std::optional<PunchReminderLedger> ledger;
+    if (!m_reminderUserId.isEmpty() && m_day)
+        ledger.emplace(m_reminderUserId, m_day->date);
+    const PunchReminder::Decision decision =
+        PunchReminder::decide({.enabled = m_remindersEnabled,
+                               .busy = m_isBusy,
+                               .notifying = m_isNotifying,
+                               .signedIn = m_token.has_value(),
+                               .message = m_message,
+                               .recordAgeMs = m_lastRefresh.msecsTo(at),
+                               .employee = m_reminderUserId,
+                               .day = m_day,
+                               .worked = workedMinutes(at),
+                               .remindedThrough = ledger ? ledger->remindedThrough() : 0});
+    switch (decision.step) {
+    case PunchReminder::Decision::Step::Nothing:
         co_return;
-    const std::optional<double> worked = workedMinutes(at);
-    if (!worked || !m_notifications)
-        co_return;
-    const PunchReminderLedger ledger(m_reminderUserId, m_day->date);
-    const std::optional<int> target = ledger.nextTarget(*m_day, *worked);
-    if (!target)
-        co_return;
-
-    if (recordAge > freshRecordMs) {
+    case PunchReminder::Decision::Step::FetchFirst:
         co_await refresh(); // its own closing check posts, with the fresh record
         co_return;
+    case PunchReminder::Decision::Step::Post:
+        break;
     }
+
     m_isNotifying = true;
     const QPointer<AttendanceStore> self(this);
-    const auto sent = co_await m_notifications->send(*target, ledger.key + QLatin1Char('.') + QString::number(*target));
+    const auto sent = co_await m_notifications->sendReminder(decision.target, ledger->key + QLatin1Char('.') +
+                                                                                  QString::number(decision.target));
     if (!self)
         co_return;
     if (!sent.ok()) {
         publish(m_reminderMessage, QStringLiteral("打卡提醒发送失败：") + sent.error().description,
                 &AttendanceStore::reminderMessageChanged);
     } else if (sent.value()) {
-        ledger.markThrough(*target);
+        ledger->markThrough(decision.target);
         publish(m_reminderMessage, QString(), &AttendanceStore::reminderMessageChanged);
     }
     m_isNotifying = false;
@@ -81,7 +86,7 @@ QCoro::Task<> AttendanceStore::testPunchNotification()
     if (!m_notifications)
         co_return;
     const QPointer<AttendanceStore> self(this);
-    const auto sent = co_await m_notifications->send(std::nullopt, QStringLiteral("dyx.punch-reminder-test"));
+    const auto sent = co_await m_notifications->sendTest();
     if (!self)
         co_return;
     QString text;

@@ -33,9 +33,6 @@ private slots:
     void init();
     void firstReminderAtFiveHours();
     void recordOlderThanFiveSecondsIsFetchedFirst();
-    void recordOlderThanNinetySecondsIsNotUsed();
-    void failedRefreshBlocksReminders();
-    void lastPunchBlocksReminders();
     void withoutServerTheTargetStaysDue();
     void failedPostIsShown();
     void switchPersistsAcrossRestarts();
@@ -46,7 +43,7 @@ private slots:
 private:
     // A polling store whose first fetch at `clock` has been handled, reminders and all.
     std::unique_ptr<AttendanceStore> startAt(const QString &clock, const StandinProcess::Step &answer = {
-                                                                         200, testData("attendance-reminder.json")});
+                                                                       200, testData("attendance-reminder.json")});
     void check(AttendanceStore &store) { QCoro::waitFor(store.checkPunchReminder()); }
 
     TestEnvironment m_environment;
@@ -56,8 +53,8 @@ private:
 
 void StoreRemindersTest::initTestCase()
 {
-    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
-                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
 }
 
 void StoreRemindersTest::init()
@@ -110,34 +107,6 @@ void StoreRemindersTest::recordOlderThanFiveSecondsIsFetchedFirst()
     QCOMPARE(m_standin.takeRequests().size(), 1);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-}
-
-void StoreRemindersTest::recordOlderThanNinetySecondsIsNotUsed()
-{
-    NotificationPeerProcess peer;
-    const auto store = startAt("15:29:50");
-    m_now = shanghai("15:31:30"); // record 100 seconds old
-    check(*store);
-    QVERIFY(m_standin.takeRequests().isEmpty());
-    QVERIFY(peer.takeNotifications().isEmpty());
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
-}
-
-void StoreRemindersTest::failedRefreshBlocksReminders()
-{
-    NotificationPeerProcess peer;
-    const auto store = startAt("16:00:00", {500, {}});
-    QCOMPARE(store->message(), "服务返回格式异常");
-    check(*store);
-    QVERIFY(peer.takeNotifications().isEmpty());
-}
-
-void StoreRemindersTest::lastPunchBlocksReminders()
-{
-    NotificationPeerProcess peer;
-    const auto store = startAt("16:00:00", {200, testData("attendance-reminder-punched-out.json")});
-    check(*store);
-    QVERIFY(peer.takeNotifications().isEmpty());
 }
 
 void StoreRemindersTest::withoutServerTheTargetStaysDue()

@@ -1,0 +1,71 @@
+#include "platform/DesktopNotifications.h"
+
+#include <QCoroDBusPendingCall>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingReply>
+#include <QPointer>
+
+namespace {
+
+const QString serverService = QStringLiteral("org.freedesktop.Notifications");
+const QString serverPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString serverInterface = QStringLiteral("org.freedesktop.Notifications");
+
+// Qt's default of 25 s would leave a reminder check hanging on a stuck server.
+constexpr int callTimeoutMs = 3000;
+
+QDBusPendingCall callServer(const QString &method, const QVariantList &arguments = {})
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().asyncCall(call, callTimeoutMs);
+}
+
+DesktopNotifications::Outcome failure(const QDBusError &error)
+{
+    using Status = DesktopNotifications::Outcome::Status;
+    switch (error.type()) {
+    case QDBusError::ServiceUnknown:
+        return {Status::NoServer};
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        return {Status::Failed, QStringLiteral("通知服务没有响应")};
+    case QDBusError::Disconnected:
+        return {Status::Failed, QStringLiteral("无法连接桌面会话总线")};
+    default:
+        return {Status::Failed, QStringLiteral("通知服务返回错误（%1）").arg(error.name())};
+    }
+}
+
+} // namespace
+
+DesktopNotifications::DesktopNotifications(QString appName, QVariantMap hints, QObject *parent)
+    : QObject(parent), m_appName(std::move(appName)), m_hints(std::move(hints))
+{
+}
+
+QCoro::Task<DesktopNotifications::Outcome> DesktopNotifications::available()
+{
+    const QDBusPendingReply<QStringList> reply = co_await callServer(QStringLiteral("GetCapabilities"));
+    co_return reply.isError() ? failure(reply.error()) : Outcome{};
+}
+
+QCoro::Task<DesktopNotifications::Outcome> DesktopNotifications::show(QString replaceKey, QString title, QString body)
+{
+    const QPointer<DesktopNotifications> self(this);
+    const Outcome server = co_await available();
+    if (!self || server.status != Outcome::Status::Done)
+        co_return server;
+
+    const QVariantList arguments{
+        m_appName, m_shownIds.value(replaceKey, 0u), QString(), title, body, QStringList(), m_hints, -1};
+    const QDBusPendingReply<uint> reply = co_await callServer(QStringLiteral("Notify"), arguments);
+    if (reply.isError())
+        co_return failure(reply.error());
+    if (self)
+        m_shownIds.insert(replaceKey, reply.value());
+    co_return Outcome{};
+}
