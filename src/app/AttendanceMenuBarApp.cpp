@@ -5,7 +5,7 @@
 #include "platform/DBusMenu.h"
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
-#include "views/FooterActions.h"
+#include "views/UserActions.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -15,23 +15,20 @@ namespace {
 
 constexpr int openPanelId = 1;
 constexpr int firstSeparatorId = 2;
-constexpr int footerActionIdBase = 10;
-constexpr FooterAction menuActions[] = {FooterAction::Refresh, FooterAction::OpenWebsite,
-                                        FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
-                                        FooterAction::Logout, FooterAction::Quit};
+constexpr int userActionIdBase = 10;
 
-// The menu of the status item: open the panel, then the panel footer's actions in their groups.
+// The menu of the status item: open the panel, then the user's actions in their groups.
 QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
 {
     QList<DBusMenuEntry> entries{{openPanelId, QStringLiteral("打开考勤面板")}};
     int separatorId = firstSeparatorId;
-    for (FooterAction action : menuActions) {
-        if (action == FooterAction::Refresh || action == FooterAction::TogglePunchReminders ||
-            action == FooterAction::Logout)
-            entries.append({separatorId++, {}, true, true});
-        if (footerActionShown(action, store))
-            entries.append({footerActionIdBase + int(action), footerActionTitle(action, store),
-                            footerActionEnabled(action, store)});
+    for (const QList<UserAction> &group : userActionGroups()) {
+        entries.append({separatorId++, {}, true, true});
+        for (UserAction action : group) {
+            if (userActionShown(action, store))
+                entries.append(
+                    {userActionIdBase + int(action), userActionTitle(action, store), userActionEnabled(action, store)});
+        }
     }
     return entries;
 }
@@ -69,8 +66,8 @@ void AttendanceMenuBarApp::runMenuEntry(int id)
 {
     if (id == openPanelId)
         showPanel();
-    else if (id >= footerActionIdBase)
-        triggerFooterAction(FooterAction(id - footerActionIdBase), m_store);
+    else if (id >= userActionIdBase)
+        triggerUserAction(UserAction(id - userActionIdBase), m_store);
 }
 
 PanelWindow &AttendanceMenuBarApp::panel()

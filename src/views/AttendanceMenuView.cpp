@@ -5,9 +5,9 @@
 #include "store/AttendanceStore.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
-#include "views/FooterActions.h"
 #include "views/PanelStyle.h"
 #include "views/Symbols.h"
+#include "views/UserActions.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -131,13 +131,11 @@ QWidget *AttendanceMenuView::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
 
-    m_refreshButton = footerButton(Symbol::Refresh, footerActionTitle(FooterAction::Refresh, m_store), footer);
+    m_refreshButton = footerButton(Symbol::Refresh, userActionTitle(UserAction::Refresh, m_store), footer);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    connect(m_refreshButton, &QToolButton::clicked, this,
-            [this] { triggerFooterAction(FooterAction::Refresh, m_store); });
-    auto *website =
-        footerButton(Symbol::OpenExternal, footerActionTitle(FooterAction::OpenWebsite, m_store), footer);
-    connect(website, &QToolButton::clicked, this, [this] { triggerFooterAction(FooterAction::OpenWebsite, m_store); });
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::Refresh, m_store); });
+    auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite, m_store), footer);
+    connect(website, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::OpenWebsite, m_store); });
 
     auto *more = footerButton(Symbol::More, {}, footer);
     more->setObjectName(QStringLiteral("moreActions"));
@@ -146,13 +144,16 @@ QWidget *AttendanceMenuView::buildFooter()
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(more);
     menu->setFont(PanelStyle::font(12));
-    for (FooterAction action : {FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
-                                FooterAction::Logout, FooterAction::Quit}) {
-        if (action == FooterAction::Logout)
+    // The first group is the buttons above.
+    const QList<QList<UserAction>> &groups = userActionGroups();
+    for (qsizetype group = 1; group < groups.size(); ++group) {
+        if (group > 1)
             menu->addSeparator();
-        QAction *item = menu->addAction(footerActionTitle(action, m_store), this,
-                                        [this, action] { triggerFooterAction(action, m_store); });
-        m_menuActions.append({action, item});
+        for (UserAction action : groups[group]) {
+            QAction *item = menu->addAction(userActionTitle(action, m_store), this,
+                                            [this, action] { triggerUserAction(action, m_store); });
+            m_menuActions.append({action, item});
+        }
     }
     more->setMenu(menu);
 
@@ -187,9 +188,9 @@ void AttendanceMenuView::render()
     m_reminderLine->setText(m_store.reminderMessage());
     m_reminderLine->setVisible(!m_store.reminderMessage().isEmpty());
 
-    m_refreshButton->setEnabled(footerActionEnabled(FooterAction::Refresh, m_store));
+    m_refreshButton->setEnabled(userActionEnabled(UserAction::Refresh, m_store));
     for (const auto &[action, item] : m_menuActions) {
-        item->setText(footerActionTitle(action, m_store));
-        item->setVisible(footerActionShown(action, m_store));
+        item->setText(userActionTitle(action, m_store));
+        item->setVisible(userActionShown(action, m_store));
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/FooterActions.h"
+#include "views/UserActions.h"
 
 #include <QList>
 #include <QWidget>
@@ -42,5 +42,5 @@ private:
     QLabel *m_errorLine;
     QLabel *m_reminderLine;
     QToolButton *m_refreshButton = nullptr;
-    QList<std::pair<FooterAction, QAction *>> m_menuActions;
+    QList<std::pair<UserAction, QAction *>> m_menuActions;
 };

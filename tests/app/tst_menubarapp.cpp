@@ -30,7 +30,7 @@ private slots:
     void cleanup();
     void labelFollowsTheStore();
     void activateTogglesThePanel();
-    void menuOpensThePanelAndOffersTheFooterActions();
+    void menuOpensThePanelAndOffersTheUserActions();
     void panelFollowsADarkTheme();
     void secondStartOpensThePanelOfTheFirst();
     void statusLine_data();
@@ -116,7 +116,7 @@ void MenuBarAppTest::activateTogglesThePanel()
     QVERIFY(!dashboard->isTicking()); // a closed panel wakes nobody
 }
 
-void MenuBarAppTest::menuOpensThePanelAndOffersTheFooterActions()
+void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
 {
     const auto app = startedApp();
     QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());

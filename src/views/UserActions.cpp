@@ -1,0 +1,65 @@
+#include "views/UserActions.h"
+
+#include "platform/DetachedTask.h"
+#include "store/AttendanceStore.h"
+
+const QList<QList<UserAction>> &userActionGroups()
+{
+    static const QList<QList<UserAction>> groups{{UserAction::Refresh, UserAction::OpenWebsite},
+                                                 {UserAction::TogglePunchReminders, UserAction::TestPunchNotification},
+                                                 {UserAction::Logout, UserAction::Quit}};
+    return groups;
+}
+
+QString userActionTitle(UserAction action, const AttendanceStore &store)
+{
+    switch (action) {
+    case UserAction::Refresh:
+        return QStringLiteral("刷新");
+    case UserAction::OpenWebsite:
+        return QStringLiteral("打开蓝杉杉");
+    case UserAction::TogglePunchReminders:
+        return store.remindersEnabled() ? QStringLiteral("✓ 下班打卡提醒") : QStringLiteral("开启下班打卡提醒");
+    case UserAction::TestPunchNotification:
+        return QStringLiteral("发送测试通知");
+    case UserAction::Logout:
+        return QStringLiteral("退出登录");
+    case UserAction::Quit:
+        break;
+    }
+    return QStringLiteral("退出应用");
+}
+
+bool userActionEnabled(UserAction action, const AttendanceStore &store)
+{
+    return action != UserAction::Refresh || (store.token() && !store.isBusy());
+}
+
+bool userActionShown(UserAction action, const AttendanceStore &store)
+{
+    return action != UserAction::Logout || store.token();
+}
+
+void triggerUserAction(UserAction action, AttendanceStore &store)
+{
+    switch (action) {
+    case UserAction::Refresh:
+        startDetached(&store, [](AttendanceStore &s) { return s.refresh(); });
+        return;
+    case UserAction::OpenWebsite:
+        store.openWebsite();
+        return;
+    case UserAction::TogglePunchReminders:
+        store.togglePunchReminders();
+        return;
+    case UserAction::TestPunchNotification:
+        startDetached(&store, [](AttendanceStore &s) { return s.testPunchNotification(); });
+        return;
+    case UserAction::Logout:
+        store.logout();
+        return;
+    case UserAction::Quit:
+        store.quit();
+        return;
+    }
+}

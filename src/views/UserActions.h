@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class AttendanceStore;
+
+// What the user can ask of the store beyond the panel's form: the panel's footer and both tray menus
+// offer these actions, in the same groups. Their titles, when they apply, and what they do.
+enum class UserAction { Refresh, OpenWebsite, TogglePunchReminders, TestPunchNotification, Logout, Quit };
+
+// In the order they are offered; menus put a separator between groups. The panel's footer shows the
+// first group as buttons and the others in its more-actions menu.
+const QList<QList<UserAction>> &userActionGroups();
+
+QString userActionTitle(UserAction action, const AttendanceStore &store);
+bool userActionEnabled(UserAction action, const AttendanceStore &store);
+// Sign-out is offered only while signed in; everything else always.
+bool userActionShown(UserAction action, const AttendanceStore &store);
+// Starts the action; operations that take a while run on as their own task.
+void triggerUserAction(UserAction action, AttendanceStore &store);
