@@ -2,7 +2,23 @@
 
 #include <QDBusMetaType>
 
+#include <QSet>
+
 #include <algorithm>
+
+namespace {
+
+// Far more than the menu has entries; the rest of a longer list from another program is not looked at,
+// so no caller can keep the event loop busy.
+constexpr qsizetype maxGroupSize = 64;
+
+template <typename T>
+QList<T> capped(const QList<T> &list)
+{
+    return list.first(std::min(list.size(), maxGroupSize));
+}
+
+} // namespace
 
 QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuLayout &layout)
 {
@@ -98,6 +114,20 @@ bool DBusMenuAdaptor::knows(int id) const
                                   [id](const DBusMenuEntry &entry) { return entry.id == id; });
 }
 
+QStringList DBusMenuAdaptor::wantedNames(const QStringList &asked)
+{
+    static const QStringList ours{QStringLiteral("children-display"), QStringLiteral("type"),
+                                  QStringLiteral("label"), QStringLiteral("enabled")};
+    if (asked.isEmpty())
+        return ours;
+    QStringList wanted;
+    for (const QString &name : ours) {
+        if (asked.contains(name))
+            wanted.append(name);
+    }
+    return wanted;
+}
+
 QVariantMap DBusMenuAdaptor::properties(int id, const QStringList &names) const
 {
     QVariantMap all;
@@ -115,40 +145,40 @@ QVariantMap DBusMenuAdaptor::properties(int id, const QStringList &names) const
             }
         }
     }
-    if (names.isEmpty())
-        return all;
-    QVariantMap asked;
+    QVariantMap wanted;
     for (const QString &name : names) {
         if (all.contains(name))
-            asked.insert(name, all.value(name));
+            wanted.insert(name, all.value(name));
     }
-    return asked;
+    return wanted;
 }
 
 uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
                                 DBusMenuLayout &layout)
 {
-    layout = {parentId, properties(parentId, propertyNames), {}};
+    const QStringList names = wantedNames(propertyNames);
+    layout = {parentId, properties(parentId, names), {}};
     if (parentId == 0 && recursionDepth != 0) {
         for (const DBusMenuEntry &entry : m_menu->entries())
-            layout.children.append({entry.id, properties(entry.id, propertyNames), {}});
+            layout.children.append({entry.id, properties(entry.id, names), {}});
     }
     return m_menu->revision();
 }
 
 DBusMenuItemPropertiesList DBusMenuAdaptor::GetGroupProperties(const QList<int> &ids, const QStringList &propertyNames)
 {
+    const QStringList names = wantedNames(propertyNames);
     DBusMenuItemPropertiesList items;
-    for (int id : ids) {
+    for (int id : capped(ids)) {
         if (knows(id))
-            items.append({id, properties(id, propertyNames)});
+            items.append({id, properties(id, names)});
     }
     return items;
 }
 
 QDBusVariant DBusMenuAdaptor::GetProperty(int id, const QString &name)
 {
-    return QDBusVariant(properties(id, {}).value(name));
+    return QDBusVariant(properties(id, wantedNames({name})).value(name));
 }
 
 void DBusMenuAdaptor::Event(int id, const QString &eventId, const QDBusVariant &, uint)
@@ -160,11 +190,14 @@ void DBusMenuAdaptor::Event(int id, const QString &eventId, const QDBusVariant &
 QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEventList &events)
 {
     QList<int> unknown;
-    for (const DBusMenuEvent &event : events) {
-        if (knows(event.id))
-            Event(event.id, event.eventId, event.data, event.timestamp);
-        else
+    QSet<int> clicked; // once per entry, however often the list names it
+    for (const DBusMenuEvent &event : capped(events)) {
+        if (!knows(event.id)) {
             unknown.append(event.id);
+        } else if (event.eventId == QLatin1String("clicked") && !clicked.contains(event.id)) {
+            clicked.insert(event.id);
+            Event(event.id, event.eventId, event.data, event.timestamp);
+        }
     }
     return unknown;
 }
@@ -176,7 +209,7 @@ bool DBusMenuAdaptor::AboutToShow(int)
 
 QList<int> DBusMenuAdaptor::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
 {
-    for (int id : ids) {
+    for (int id : capped(ids)) {
         if (!knows(id))
             idErrors.append(id);
     }

@@ -111,6 +111,9 @@ signals:
     void LayoutUpdated(uint revision, int parent);
 
 private:
+    // The property names to answer with: ours among those asked for, or all of ours when none were
+    // named. A long list from a caller is looked at once per call, not once per entry.
+    static QStringList wantedNames(const QStringList &asked);
     QVariantMap properties(int id, const QStringList &names) const;
     bool knows(int id) const;
 

@@ -3,63 +3,91 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QSet>
-#include <QSettings>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
-bool readJson(QIODevice &device, QSettings::SettingsMap &map)
+// What the process knows of one file.
+struct KnownFile
 {
-    const QByteArray bytes = device.readAll();
-    if (bytes.trimmed().isEmpty()) {
-        map.clear();
-        return true;
+    QVariantMap values;
+    // The file's bytes as last read or written; absent while the file on disk is not ours (never
+    // read, set aside, or a write failed), so it is checked again.
+    std::optional<QByteArray> bytes;
+    // A damaged file that could not be set aside; never written over.
+    bool blocked = false;
+    bool writeFailing = false;
+};
+
+KnownFile &knownFile(const QString &path)
+{
+    static QHash<QString, KnownFile> files;
+    return files[path];
+}
+
+// Keeps a damaged file for the user to inspect, never replacing an earlier one.
+bool setAside(const QString &path)
+{
+    for (int number = 1; number < 1000; ++number) {
+        const QString aside =
+            path + QStringLiteral(".broken") + (number == 1 ? QString() : QStringLiteral(".%1").arg(number));
+        if (!QFileInfo(aside).exists() && !QFileInfo(aside).isSymLink())
+            return QFile::rename(path, aside);
     }
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    if (!document.isObject())
-        return false;
-    map = document.object().toVariantMap();
-    return true;
+    return false;
 }
 
-bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
+bool write(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray bytes = QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Indented);
-    return device.write(bytes) == bytes.size();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    // Unbuffered: with a buffer, Qt 6.4's commit() reports success on a full disk and leaves an empty file.
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
+           file.commit();
 }
 
-QSettings::Format jsonFormat()
+void store(const QString &path, KnownFile &known)
 {
-    static const QSettings::Format format = QSettings::registerFormat("json", readJson, writeJson);
-    return format;
+    const QByteArray bytes = UserDefaults::serialize(known.values);
+    const bool written = !known.blocked && write(path, bytes);
+    if (written)
+        known.bytes = bytes;
+    else if (!known.writeFailing)
+        emit UserDefaults::events()->writeFailed(path);
+    known.writeFailing = !written;
 }
 
-// A file that is not a JSON object would otherwise be replaced by the next write; keep it for the
-// user to inspect and start from defaults. Checked once per file and process.
-void setAsideIfBroken(const QString &path)
+// Brings what the process knows in line with the file on disk before it is read or written.
+KnownFile &current(const QString &path)
 {
-    static QMutex mutex;
-    static QSet<QString> checked;
-    const QMutexLocker lock(&mutex);
-    if (checked.contains(path))
-        return;
-    checked.insert(path);
-
+    KnownFile &known = knownFile(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QSettings::SettingsMap ignored;
-    const bool readable = readJson(file, ignored);
-    file.close();
+    if (!file.exists())
+        return known; // nothing to take over; the next write brings back what is known
+    QByteArray bytes;
+    const bool readable = file.open(QIODevice::ReadOnly);
     if (readable)
-        return;
-    const QString brokenPath = path + QStringLiteral(".broken");
-    QFile::remove(brokenPath);
-    QFile::rename(path, brokenPath);
+        bytes = file.readAll();
+    // A blank file holds nothing to take over or to keep.
+    if (readable && (bytes == known.bytes || bytes.trimmed().isEmpty()))
+        return known;
+
+    if (const std::optional<QVariantMap> values = readable ? UserDefaults::parse(bytes) : std::nullopt) {
+        known.values = *values;
+        known.bytes = bytes;
+        known.blocked = false;
+        return known;
+    }
+    known.bytes.reset();
+    known.blocked = !setAside(path);
+    // A file damaged while the program runs is rewritten with everything it knows.
+    if (!known.blocked && !known.values.isEmpty())
+        store(path, known);
+    return known;
 }
 
 } // namespace
@@ -72,17 +100,33 @@ UserDefaults UserDefaults::standard()
     return UserDefaults(configHome + QStringLiteral("/dyx-attendance/settings.json"));
 }
 
+UserDefaultsEvents *UserDefaults::events()
+{
+    static UserDefaultsEvents events;
+    return &events;
+}
+
 QVariant UserDefaults::value(const QString &key) const
 {
-    setAsideIfBroken(m_filePath);
-    return QSettings(m_filePath, jsonFormat()).value(key);
+    return current(m_filePath).values.value(key);
 }
 
 void UserDefaults::setValue(const QString &key, const QVariant &value) const
 {
-    setAsideIfBroken(m_filePath);
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSettings settings(m_filePath, jsonFormat());
-    settings.setValue(key, value);
-    settings.sync();
+    KnownFile &known = current(m_filePath);
+    known.values.insert(key, value);
+    store(m_filePath, known);
+}
+
+std::optional<QVariantMap> UserDefaults::parse(const QByteArray &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object().toVariantMap();
+}
+
+QByteArray UserDefaults::serialize(const QVariantMap &values)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Indented);
 }

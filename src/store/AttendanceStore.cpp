@@ -58,6 +58,10 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
     m_username = defaults.value(usernameKey).toString();
     const QVariant enabled = defaults.value(punchRemindersEnabledKey);
     m_remindersEnabled = enabled.typeId() == QMetaType::Bool ? enabled.toBool() : true;
+    connect(UserDefaults::events(), &UserDefaultsEvents::writeFailed, this, [this] {
+        publish(m_message, QStringLiteral("设置无法保存到文件，本次运行中的更改在退出后会丢失"),
+                &AttendanceStore::messageChanged);
+    });
     if (!startPolling)
         return;
 

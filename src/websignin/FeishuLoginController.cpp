@@ -1,8 +1,8 @@
 #include "websignin/FeishuLoginController.h"
 
+#include "websignin/TokenHandOver.h"
+
 #include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTimer>
 
@@ -10,6 +10,8 @@ namespace {
 
 // A helper asked to close gets this long to write its web data and exit.
 constexpr int closeGraceMs = 10'000;
+// Far more than a token line; a helper that writes more is not handing over a token.
+constexpr qsizetype maxHelperOutput = 64 * 1024;
 
 QString helperProgram()
 {
@@ -51,7 +53,7 @@ void FeishuLoginController::show()
         return;
     m_helper = new QProcess(this);
     m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(m_helper, &QProcess::readyReadStandardOutput, this, [this] { m_output += m_helper->readAllStandardOutput(); });
+    connect(m_helper, &QProcess::readyReadStandardOutput, this, &FeishuLoginController::readHelperOutput);
     connect(m_helper, &QProcess::finished, this, &FeishuLoginController::helperEnded);
     connect(m_helper, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -71,20 +73,26 @@ void FeishuLoginController::helperEnded()
 {
     if (!m_helper)
         return;
-    m_output += m_helper->readAllStandardOutput();
+    readHelperOutput();
     m_helper->deleteLater();
     m_helper = nullptr;
     if (m_finished)
         return;
     m_finished = true;
-    // The helper writes one JSON line, {"token": "…"}, once the website holds a token, and exits.
-    const QString token = QJsonDocument::fromJson(m_output.trimmed()).object().value("token").toString();
+    const std::optional<QString> token = tokenFromHandOver(m_output);
     // Copies: the owner may destroy this controller from inside its callback.
-    if (!token.isEmpty()) {
+    if (token) {
         const auto onToken = m_onToken;
-        onToken(token);
+        onToken(*token);
     } else {
         const auto onClose = m_onClose;
         onClose();
     }
+}
+
+void FeishuLoginController::readHelperOutput()
+{
+    const QByteArray output = m_helper->readAllStandardOutput();
+    if (m_output.size() <= maxHelperOutput)
+        m_output += output.first(std::min(output.size(), maxHelperOutput + 1 - m_output.size()));
 }

@@ -29,6 +29,7 @@ public:
 
 private:
     void helperEnded();
+    void readHelperOutput();
 
     std::function<void(const QString &)> m_onToken;
     std::function<void()> m_onClose;

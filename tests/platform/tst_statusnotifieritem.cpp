@@ -19,6 +19,7 @@ private slots:
     void activateReachesTheItem();
     void watcherAppearingLaterGetsTheItem();
     void menuReachesThePanel();
+    void menuBoundsWhatOtherProgramsSend();
 
 private:
     void startWatcher();
@@ -116,6 +117,43 @@ void StatusNotifierItemTest::menuReachesThePanel()
     QCOMPARE(triggered.first().first().toInt(), 1);
     m_watcher->click(99); // not an entry
     QCOMPARE(triggered.size(), 1);
+}
+
+void StatusNotifierItemTest::menuBoundsWhatOtherProgramsSend()
+{
+    DBusMenu menu;
+    menu.setEntries({{1, QStringLiteral("打开考勤面板")}, {2, QStringLiteral("刷新")}});
+    auto *adaptor = menu.findChild<DBusMenuAdaptor *>();
+    QVERIFY(adaptor);
+    QSignalSpy triggered(&menu, &DBusMenu::triggered);
+
+    // Lists as long as a session bus message allows, from a program that is not a panel.
+    const QList<int> sameId(200'000, 1);
+    QList<int> unknownIds;
+    for (int id = 100; id < 200'100; ++id)
+        unknownIds.append(id);
+    QStringList names(200'000, QStringLiteral("x-unknown"));
+    names.append(QStringLiteral("label"));
+
+    const DBusMenuItemPropertiesList items = adaptor->GetGroupProperties(sameId, names);
+    QVERIFY(!items.isEmpty() && items.size() <= 64);
+    QCOMPARE(items.first().properties, (QVariantMap{{"label", QStringLiteral("打开考勤面板")}}));
+    QVERIFY(adaptor->GetGroupProperties(unknownIds, {}).isEmpty());
+
+    const DBusMenuEventList clicks(200'000, DBusMenuEvent{2, QStringLiteral("clicked"), QDBusVariant(0), 0});
+    QVERIFY(adaptor->EventGroup(clicks).isEmpty());
+    QCOMPARE(triggered.size(), 1); // one click on 刷新, not thousands
+    QCOMPARE(triggered.first().first().toInt(), 2);
+
+    DBusMenuEventList unknownClicks;
+    for (int id : unknownIds)
+        unknownClicks.append({id, QStringLiteral("clicked"), QDBusVariant(0), 0});
+    QVERIFY(adaptor->EventGroup(unknownClicks).size() <= 64);
+    QCOMPARE(triggered.size(), 1);
+
+    QList<int> idErrors;
+    adaptor->AboutToShowGroup(unknownIds, idErrors);
+    QVERIFY(!idErrors.isEmpty() && idErrors.size() <= 64);
 }
 
 QTEST_GUILESS_MAIN(StatusNotifierItemTest)

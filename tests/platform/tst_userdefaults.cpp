@@ -1,11 +1,78 @@
 #include "platform/UserDefaults.h"
 
+#include "store/AttendanceStore.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void overwrite(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A tmpfs over a folder for the life of the object. Only root can mount, and only root needs one:
+// permissions do not stop root from writing.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const QString &folder, const QString &size) : m_folder(folder)
+    {
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=") + size,
+                     QStringLiteral("dyx-test"), folder});
+        m_mounted = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+        if (!m_mounted)
+            m_error = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();
+    }
+    ~TmpfsMount()
+    {
+        if (m_mounted && QProcess::execute(QStringLiteral("umount"), {m_folder}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_folder});
+    }
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+    bool remount(const QString &mode) const
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,") + mode, m_folder}) == 0;
+    }
+
+private:
+    QString m_folder;
+    QString m_error;
+    bool m_mounted = false;
+};
+
+// Fills the rest of a small file system.
+void fill(const QString &path)
+{
+    QFile filler(path);
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
+} // namespace
 
 class UserDefaultsTest : public QObject
 {
@@ -14,6 +81,10 @@ class UserDefaultsTest : public QObject
 private slots:
     void valuesKeepTheirJsonTypes();
     void brokenFileIsSetAsideNotOverwritten();
+    void fileDamagedWhileRunningIsRewrittenWhole_data();
+    void fileDamagedWhileRunningIsRewrittenWhole();
+    void failedWriteIsReportedOnceAndValuesKept_data();
+    void failedWriteIsReportedOnceAndValuesKept();
 
 private:
     TestEnvironment m_environment;
@@ -30,9 +101,7 @@ void UserDefaultsTest::valuesKeepTheirJsonTypes()
     defaults.setValue("dyx.punchReminders.u1.2024-05-06", 450);
 
     // Another reader of the same file, as after a restart.
-    QFile file(m_environment.settingsPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject stored = QJsonDocument::fromJson(contents(m_environment.settingsPath())).object();
     QCOMPARE(stored.value("dyx.menubar.username"), QJsonValue(QStringLiteral(" 张三 ")));
     QCOMPARE(stored.value("dyx.punchReminders.enabled"), QJsonValue(false));
     QCOMPARE(stored.value("dyx.punchReminders.u1.2024-05-06"), QJsonValue(450));
@@ -45,19 +114,105 @@ void UserDefaultsTest::brokenFileIsSetAsideNotOverwritten()
 {
     // A fresh file name, so this process has not looked at it yet.
     const QString path = m_environment.configHome() + QStringLiteral("/broken.json");
-    QFile broken(path);
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("{\"dyx.menubar.username\": \"half-written");
-    broken.close();
+    overwrite(path, "{\"dyx.menubar.username\": \"half-written");
+    overwrite(path + QStringLiteral(".broken"), "an earlier damaged file");
 
     const UserDefaults defaults(path);
     QVERIFY(!defaults.value("dyx.menubar.username").isValid());
     defaults.setValue("dyx.menubar.username", QStringLiteral("new"));
 
-    QFile aside(path + QStringLiteral(".broken"));
-    QVERIFY(aside.open(QIODevice::ReadOnly));
-    QCOMPARE(aside.readAll(), QByteArray("{\"dyx.menubar.username\": \"half-written"));
+    QCOMPARE(contents(path + QStringLiteral(".broken")), QByteArray("an earlier damaged file"));
+    QCOMPARE(contents(path + QStringLiteral(".broken.2")), QByteArray("{\"dyx.menubar.username\": \"half-written"));
     QCOMPARE(defaults.value("dyx.menubar.username").toString(), QStringLiteral("new"));
+}
+
+void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole_data()
+{
+    QTest::addColumn<QByteArray>("damage");
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("typo, then a write") << QByteArray("{\"dyx.service.host\": \"a.example\",,}") << false;
+    QTest::newRow("typo, then a read") << QByteArray("{\"dyx.service.host\": \"a.example\",,}") << true;
+    QTest::newRow("not an object") << QByteArray("[\"dyx.service.host\"]") << false;
+    QTest::newRow("binary") << QByteArray("\xff\xfe\x00{", 4) << false;
+}
+
+void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole()
+{
+    QFETCH(QByteArray, damage);
+    QFETCH(bool, readFirst);
+    const QString path = m_environment.configHome() + QStringLiteral("/running-%1.json").arg(QTest::currentDataTag());
+    const UserDefaults defaults(path);
+    const QVariantMap known{{"dyx.service.host", QStringLiteral("attendance.example:8443")},
+                            {"dyx.service.caCertificates", QStringLiteral("/etc/ca.pem")},
+                            {"dyx.menubar.username", QStringLiteral("张三")},
+                            {"dyx.punchReminders.u1.2024-05-06", 300}};
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        defaults.setValue(it.key(), it.value());
+    overwrite(path + QStringLiteral(".broken"), "an earlier damaged file");
+
+    overwrite(path, damage); // a hand edit with a typo while the program runs
+    if (readFirst)
+        QCOMPARE(defaults.value("dyx.menubar.username").toString(), QStringLiteral("张三"));
+    defaults.setValue("dyx.punchReminders.enabled", false);
+
+    QVariantMap expected = known;
+    expected.insert("dyx.punchReminders.enabled", false);
+    QCOMPARE(QJsonDocument::fromJson(contents(path)).object().toVariantMap(), expected);
+    QCOMPARE(contents(path + QStringLiteral(".broken")), QByteArray("an earlier damaged file"));
+    QCOMPARE(contents(path + QStringLiteral(".broken.2")), damage);
+}
+
+void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("full folder") << true;
+}
+
+void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept()
+{
+    QFETCH(bool, full);
+    if (geteuid() != 0)
+        QSKIP("needs root to mount a read-only or full tmpfs over the settings folder (permissions do not stop root)");
+    const QString folder = QFileInfo(m_environment.settingsPath()).absolutePath();
+    QVERIFY(QDir().mkpath(folder));
+    const TmpfsMount mount(folder, QStringLiteral("64k"));
+    if (!mount.isMounted())
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + mount.error()));
+
+    const UserDefaults defaults = UserDefaults::standard();
+    defaults.setValue("dyx.menubar.username", QStringLiteral("张三"));
+    defaults.setValue("dyx.punchReminders.enabled", true);
+    const QByteArray before = contents(defaults.filePath());
+    if (full)
+        fill(folder + QStringLiteral("/filler"));
+    else
+        QVERIFY(mount.remount(QStringLiteral("ro")));
+
+    AttendanceStore store(false, std::nullopt);
+    QVERIFY(store.remindersEnabled());
+    QSignalSpy failures(UserDefaults::events(), &UserDefaultsEvents::writeFailed);
+    store.togglePunchReminders(); // the switch in the status item's menu
+    QCOMPARE(failures.size(), 1);
+    QCOMPARE(store.message(), QStringLiteral("设置无法保存到文件，本次运行中的更改在退出后会丢失"));
+    QCOMPARE(defaults.value("dyx.punchReminders.enabled"), QVariant(false)); // runs on from memory
+    QCOMPARE(contents(defaults.filePath()), before);                         // nothing half written
+    const QStringList leftovers = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList expected = full ? QStringList{"filler", "settings.json"} : QStringList{"settings.json"};
+    QCOMPARE(leftovers, expected);
+
+    store.togglePunchReminders();
+    QCOMPARE(failures.size(), 1); // reported once
+
+    if (full)
+        QVERIFY(QFile::remove(folder + QStringLiteral("/filler")));
+    else
+        QVERIFY(mount.remount(QStringLiteral("rw")));
+    store.togglePunchReminders();
+    QCOMPARE(failures.size(), 1);
+    const QJsonObject stored = QJsonDocument::fromJson(contents(defaults.filePath())).object();
+    QCOMPARE(stored.value("dyx.menubar.username"), QJsonValue(QStringLiteral("张三")));
+    QCOMPARE(stored.value("dyx.punchReminders.enabled"), QJsonValue(false));
 }
 
 QTEST_GUILESS_MAIN(UserDefaultsTest)

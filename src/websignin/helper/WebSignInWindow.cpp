@@ -2,11 +2,10 @@
 
 #include "service/ServiceHost.h"
 #include "websignin/TokenExpiryScript.h"
+#include "websignin/TokenHandOver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWebEngineNewWindowRequest>
@@ -75,7 +74,7 @@ void WebSignInWindow::handOver(const QString &token)
     m_finished = true;
     m_poll.stop();
     close();
-    const QByteArray line = QJsonDocument(QJsonObject{{"token", token}}).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray line = tokenHandOverLine(token);
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
     QApplication::quit();

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// How the web sign-in helper hands the website's token to the tray program on its stdout: one JSON line,
+// {"token": "…"}.
+QByteArray tokenHandOverLine(const QString &token);
+
+// The token in what the helper wrote; absent unless the output is exactly one such line (white space
+// around it aside) with a non-empty token. A token that holds a control character is refused too: it
+// would travel on in a header line of every call to the service.
+std::optional<QString> tokenFromHandOver(const QByteArray &output);
