@@ -2,6 +2,7 @@
 
 #include "app/PanelWindow.h"
 #include "app/TrayIcon.h"
+#include "config.h"
 #include "platform/DBusMenu.h"
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
@@ -16,9 +17,13 @@ namespace {
 constexpr int openPanelId = 1;
 constexpr int firstSeparatorId = 2;
 constexpr int footerActionIdBase = 10;
-constexpr FooterAction menuActions[] = {FooterAction::Refresh, FooterAction::OpenWebsite,
-                                        FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
-                                        FooterAction::Logout, FooterAction::Quit};
+constexpr FooterAction menuActions[] = {FooterAction::Refresh,
+                                        FooterAction::OpenWebsite,
+                                        FooterAction::TogglePunchReminders,
+                                        FooterAction::TestPunchNotification,
+                                        FooterAction::ToggleLoginAutostart,
+                                        FooterAction::Logout,
+                                        FooterAction::Quit};
 
 // The menu of the status item: open the panel, then the panel footer's actions in their groups.
 QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
@@ -39,13 +44,15 @@ QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
 } // namespace
 
 AttendanceMenuBarApp::AttendanceMenuBarApp()
-    : m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral("dyx-attendance"))),
+    : m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral(DYX_PROGRAM_NAME))),
       m_statusItemPublished(m_statusItem->publish()), // first, so the panel shows it without delay
       m_store(true)
 {
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
             [this](int x, int y) { togglePanel(QPoint(x, y)); });
     connect(m_statusItem->menu(), &DBusMenu::triggered, this, &AttendanceMenuBarApp::runMenuEntry);
+    // The autostart switch changes on disk, not in the store.
+    connect(m_statusItem->menu(), &DBusMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
     connect(m_statusItem.get(), &StatusNotifierItem::registrationSettled, this,
             &AttendanceMenuBarApp::useClassicTrayIfNeeded);
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
@@ -59,9 +66,10 @@ AttendanceMenuBarApp::~AttendanceMenuBarApp() = default;
 
 void AttendanceMenuBarApp::prepareApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
+    QApplication::setApplicationName(QStringLiteral(DYX_PROGRAM_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
     QApplication::setApplicationDisplayName(QStringLiteral("蓝杉杉考勤"));
-    QApplication::setDesktopFileName(QStringLiteral("dyx-attendance"));
+    QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -69,8 +77,10 @@ void AttendanceMenuBarApp::runMenuEntry(int id)
 {
     if (id == openPanelId)
         showPanel();
-    else if (id >= footerActionIdBase)
+    else if (id >= footerActionIdBase) {
         triggerFooterAction(FooterAction(id - footerActionIdBase), m_store);
+        updateStatusItem();
+    }
 }
 
 PanelWindow &AttendanceMenuBarApp::panel()
@@ -144,6 +154,7 @@ void AttendanceMenuBarApp::useClassicTrayIfNeeded(bool statusItemRegistered)
     m_classicMenu = std::make_unique<QMenu>();
     m_classicTray = std::make_unique<QSystemTrayIcon>();
     m_classicTray->setContextMenu(m_classicMenu.get());
+    connect(m_classicMenu.get(), &QMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
     connect(m_classicTray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             togglePanel(m_classicTray->geometry().center());

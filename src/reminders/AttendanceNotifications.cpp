@@ -1,5 +1,7 @@
 #include "reminders/AttendanceNotifications.h"
 
+#include "config.h"
+
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -72,7 +74,7 @@ QCoro::Task<Result<bool, NotificationError>> AttendanceNotifications::send(std::
     const QString body = target ? QStringLiteral("暂未查询到下班卡。请打开飞书核对，先打卡，避免忘记。")
                                 : QStringLiteral("通知测试成功。到达5h、7.5h、9h且未查询到下班卡时，将在这里提醒。");
     const QVariantMap hints{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
-                            {QStringLiteral("desktop-entry"), QStringLiteral("dyx-attendance")}};
+                            {QStringLiteral("desktop-entry"), QStringLiteral(DYX_PROGRAM_NAME)}};
     const QVariantList arguments{QStringLiteral("蓝杉杉考勤"), m_shownIds.value(identifier, 0u), QString(), title,
                                  body, QStringList(), hints, -1};
     const QDBusPendingReply<uint> reply = co_await callServer(QStringLiteral("Notify"), arguments);

@@ -1,6 +1,9 @@
 #include "websignin/FeishuLoginController.h"
 
+#include "config.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -11,9 +14,12 @@ namespace {
 // A helper asked to close gets this long to write its web data and exit.
 constexpr int closeGraceMs = 10'000;
 
+// A build tree keeps the helper next to the program; a package keeps it in its own folder.
 QString helperProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
+    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
+    return QFileInfo(besideProgram).isExecutable() ? besideProgram
+                                                   : QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH);
 }
 
 // Lets a helper close in its own time after its controller is gone: the web profile reaches the disk
