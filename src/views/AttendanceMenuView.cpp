@@ -146,14 +146,17 @@ QWidget *AttendanceMenuView::buildFooter()
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(more);
     menu->setFont(PanelStyle::font(12));
-    for (FooterAction action : {FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
-                                FooterAction::Logout, FooterAction::Quit}) {
+    for (FooterAction action :
+         {FooterAction::TogglePunchReminders, FooterAction::TestPunchNotification,
+          FooterAction::ToggleLoginAutostart, FooterAction::Logout, FooterAction::Quit}) {
         if (action == FooterAction::Logout)
             menu->addSeparator();
         QAction *item = menu->addAction(footerActionTitle(action, m_store), this,
                                         [this, action] { triggerFooterAction(action, m_store); });
         m_menuActions.append({action, item});
     }
+    // The autostart switch changes on disk, not in the store.
+    connect(menu, &QMenu::aboutToShow, this, &AttendanceMenuView::render);
     more->setMenu(menu);
 
     row->addWidget(m_refreshButton);

@@ -1,6 +1,7 @@
 #include "views/FooterActions.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/LoginAutostart.h"
 #include "store/AttendanceStore.h"
 
 QString footerActionTitle(FooterAction action, const AttendanceStore &store)
@@ -14,6 +15,9 @@ QString footerActionTitle(FooterAction action, const AttendanceStore &store)
         return store.remindersEnabled() ? QStringLiteral("✓ 下班打卡提醒") : QStringLiteral("开启下班打卡提醒");
     case FooterAction::TestPunchNotification:
         return QStringLiteral("发送测试通知");
+    case FooterAction::ToggleLoginAutostart:
+        return LoginAutostart::isEnabled() ? QStringLiteral("✓ 登录时自动启动")
+                                           : QStringLiteral("登录时自动启动");
     case FooterAction::Logout:
         return QStringLiteral("退出登录");
     case FooterAction::Quit:
@@ -46,6 +50,13 @@ void triggerFooterAction(FooterAction action, AttendanceStore &store)
         return;
     case FooterAction::TestPunchNotification:
         startDetached(&store, [](AttendanceStore &s) { return s.testPunchNotification(); });
+        return;
+    case FooterAction::ToggleLoginAutostart:
+        // The title follows the entry on disk, so a write that fails leaves the switch off.
+        if (LoginAutostart::isEnabled())
+            LoginAutostart::disable();
+        else
+            LoginAutostart::enable();
         return;
     case FooterAction::Logout:
         store.logout();

@@ -6,7 +6,16 @@ class AttendanceStore;
 
 // The actions of the panel's footer and its more-actions menu, which the status item's menu offers too:
 // their titles, when they apply, and what they do to the store.
-enum class FooterAction { Refresh, OpenWebsite, TogglePunchReminders, TestPunchNotification, Logout, Quit };
+enum class FooterAction
+{
+    Refresh,
+    OpenWebsite,
+    TogglePunchReminders,
+    TestPunchNotification,
+    ToggleLoginAutostart,
+    Logout,
+    Quit
+};
 
 QString footerActionTitle(FooterAction action, const AttendanceStore &store);
 bool footerActionEnabled(FooterAction action, const AttendanceStore &store);
