@@ -2,6 +2,7 @@
 
 #include "app/PanelWindow.h"
 #include "app/TrayIcon.h"
+#include "config.h"
 #include "platform/DBusMenu.h"
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
@@ -36,13 +37,15 @@ QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
 } // namespace
 
 AttendanceMenuBarApp::AttendanceMenuBarApp()
-    : m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral("dyx-attendance"))),
+    : m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral(DYX_PROGRAM_NAME))),
       m_statusItemPublished(m_statusItem->publish()), // first, so the panel shows it without delay
       m_store(true)
 {
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
             [this](int x, int y) { togglePanel(QPoint(x, y)); });
     connect(m_statusItem->menu(), &DBusMenu::triggered, this, &AttendanceMenuBarApp::runMenuEntry);
+    // The autostart switch changes on disk, not in the store.
+    connect(m_statusItem->menu(), &DBusMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
     connect(m_statusItem.get(), &StatusNotifierItem::registrationSettled, this,
             &AttendanceMenuBarApp::useClassicTrayIfNeeded);
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
@@ -56,9 +59,10 @@ AttendanceMenuBarApp::~AttendanceMenuBarApp() = default;
 
 void AttendanceMenuBarApp::prepareApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
+    QApplication::setApplicationName(QStringLiteral(DYX_PROGRAM_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
     QApplication::setApplicationDisplayName(QStringLiteral("蓝杉杉考勤"));
-    QApplication::setDesktopFileName(QStringLiteral("dyx-attendance"));
+    QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -66,8 +70,11 @@ void AttendanceMenuBarApp::runMenuEntry(int id)
 {
     if (id == openPanelId)
         showPanel();
-    else if (id >= userActionIdBase)
+    else if (id >= userActionIdBase) {
         triggerUserAction(UserAction(id - userActionIdBase), m_store);
+        // The autostart switch reads a file, not the store, so its title is refreshed here.
+        updateStatusItem();
+    }
 }
 
 PanelWindow &AttendanceMenuBarApp::panel()
@@ -141,6 +148,7 @@ void AttendanceMenuBarApp::useClassicTrayIfNeeded(bool statusItemRegistered)
     m_classicMenu = std::make_unique<QMenu>();
     m_classicTray = std::make_unique<QSystemTrayIcon>();
     m_classicTray->setContextMenu(m_classicMenu.get());
+    connect(m_classicMenu.get(), &QMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
     connect(m_classicTray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             togglePanel(m_classicTray->geometry().center());

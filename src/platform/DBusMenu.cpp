@@ -202,9 +202,13 @@ QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEventList &events)
     return unknown;
 }
 
-bool DBusMenuAdaptor::AboutToShow(int)
+bool DBusMenuAdaptor::AboutToShow(int id)
 {
-    return false;
+    if (id != 0)
+        return false;
+    const uint revision = m_menu->revision();
+    emit m_menu->aboutToShow();
+    return m_menu->revision() != revision;
 }
 
 QList<int> DBusMenuAdaptor::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)

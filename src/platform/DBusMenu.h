@@ -72,6 +72,8 @@ public:
 
 signals:
     void triggered(int id);
+    // The panel is about to show the menu: a chance to bring its entries up to date.
+    void aboutToShow();
 
 private:
     QList<DBusMenuEntry> m_entries;

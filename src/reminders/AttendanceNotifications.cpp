@@ -1,5 +1,6 @@
 #include "reminders/AttendanceNotifications.h"
 
+#include "config.h"
 #include "platform/DesktopNotifications.h"
 #include "worktime/WorkingDay.h"
 
@@ -30,7 +31,7 @@ AttendanceNotifications::AttendanceNotifications(QObject *parent)
     : QObject(parent),
       m_desktop(new DesktopNotifications(QStringLiteral("蓝杉杉考勤"),
                                          {{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
-                                          {QStringLiteral("desktop-entry"), QStringLiteral("dyx-attendance")}},
+                                          {QStringLiteral("desktop-entry"), QStringLiteral(DYX_PROGRAM_NAME)}},
                                          this))
 {
 }

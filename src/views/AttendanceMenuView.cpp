@@ -155,6 +155,8 @@ QWidget *AttendanceMenuView::buildFooter()
             m_menuActions.append({action, item});
         }
     }
+    // The autostart switch changes on disk, not in the store.
+    connect(menu, &QMenu::aboutToShow, this, &AttendanceMenuView::render);
     more->setMenu(menu);
 
     row->addWidget(m_refreshButton);

@@ -1,12 +1,13 @@
 #include "views/UserActions.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/LoginAutostart.h"
 #include "store/AttendanceStore.h"
 
 const QList<QList<UserAction>> &userActionGroups()
 {
     static const QList<QList<UserAction>> groups{{UserAction::Refresh, UserAction::OpenWebsite},
-                                                 {UserAction::TogglePunchReminders, UserAction::TestPunchNotification},
+                                                 {UserAction::TogglePunchReminders, UserAction::TestPunchNotification, UserAction::ToggleLoginAutostart},
                                                  {UserAction::Logout, UserAction::Quit}};
     return groups;
 }
@@ -22,6 +23,8 @@ QString userActionTitle(UserAction action, const AttendanceStore &store)
         return store.remindersEnabled() ? QStringLiteral("✓ 下班打卡提醒") : QStringLiteral("开启下班打卡提醒");
     case UserAction::TestPunchNotification:
         return QStringLiteral("发送测试通知");
+    case UserAction::ToggleLoginAutostart:
+        return LoginAutostart::isEnabled() ? QStringLiteral("✓ 登录时自动启动") : QStringLiteral("登录时自动启动");
     case UserAction::Logout:
         return QStringLiteral("退出登录");
     case UserAction::Quit:
@@ -54,6 +57,13 @@ void triggerUserAction(UserAction action, AttendanceStore &store)
         return;
     case UserAction::TestPunchNotification:
         startDetached(&store, [](AttendanceStore &s) { return s.testPunchNotification(); });
+        return;
+    case UserAction::ToggleLoginAutostart:
+        // The title follows the entry on disk, so a write that fails leaves the switch off.
+        if (LoginAutostart::isEnabled())
+            LoginAutostart::disable();
+        else
+            LoginAutostart::enable();
         return;
     case UserAction::Logout:
         store.logout();

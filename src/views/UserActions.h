@@ -7,7 +7,15 @@ class AttendanceStore;
 
 // What the user can ask of the store beyond the panel's form: the panel's footer and both tray menus
 // offer these actions, in the same groups. Their titles, when they apply, and what they do.
-enum class UserAction { Refresh, OpenWebsite, TogglePunchReminders, TestPunchNotification, Logout, Quit };
+enum class UserAction {
+    Refresh,
+    OpenWebsite,
+    TogglePunchReminders,
+    TestPunchNotification,
+    ToggleLoginAutostart,
+    Logout,
+    Quit
+};
 
 // In the order they are offered; menus put a separator between groups. The panel's footer shows the
 // first group as buttons and the others in its more-actions menu.

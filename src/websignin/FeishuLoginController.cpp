@@ -1,8 +1,10 @@
 #include "websignin/FeishuLoginController.h"
 
+#include "config.h"
 #include "websignin/TokenHandOver.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -13,9 +15,12 @@ constexpr int closeGraceMs = 10'000;
 // Far more than a token line; a helper that writes more is not handing over a token.
 constexpr qsizetype maxHelperOutput = 64 * 1024;
 
+// A build tree keeps the helper next to the program; a package keeps it in its own folder.
 QString helperProgram()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
+    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
+    return QFileInfo(besideProgram).isExecutable() ? besideProgram
+                                                   : QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH);
 }
 
 // Lets a helper close in its own time after its controller is gone: the web profile reaches the disk

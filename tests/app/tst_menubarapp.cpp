@@ -1,6 +1,7 @@
 #include "app/AttendanceMenuBarApp.h"
 #include "app/PanelWindow.h"
 #include "app/SingleInstance.h"
+#include "app/StatusLine.h"
 #include "platform/StatusNotifierItem.h"
 #include "service/Keychain.h"
 #include "store/MenuTitle.h"
@@ -11,6 +12,7 @@
 #include "worktime/ChinaCalendar.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
@@ -36,11 +38,16 @@ private slots:
     void statusLine_data();
     void statusLine();
     void statusLineBesideTheRunningApp();
+    void statusLineAsksTheRunningProgram();
+    void followTracksTheRunningProgram();
+    void followerEndsWithItsReader();
 
 private:
     std::unique_ptr<AttendanceMenuBarApp> startedApp();
     QString runStatusLine(const QStringList &arguments);
     static QByteArray todaysRecord(const QDateTime &now);
+    // The next line of a following status line whose class is `expectedClass`, skipping others.
+    static QJsonObject lineOfClass(QProcess &follower, const QString &expectedClass);
 
     TestEnvironment m_environment;
     StandinProcess m_standin{{QStringLiteral("--report-requests")}};
@@ -67,6 +74,7 @@ void MenuBarAppTest::init()
 void MenuBarAppTest::cleanup()
 {
     m_watcher.reset();
+    QDBusConnection::sessionBus().unregisterService(SingleInstance::busName());
 }
 
 // The app signed in with the vault's token, its first fetch answered with a day at work.
@@ -124,8 +132,8 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     QJsonArray entries = m_watcher->menu();
     for (const QJsonValue &entry : entries)
         labels << (entry["separator"].toBool() ? QStringLiteral("-") : entry["label"].toString());
-    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "✓ 下班打卡提醒", "发送测试通知",
-                                  "-", "退出登录", "退出应用"}));
+    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "✓ 下班打卡提醒",
+                                  "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
 
     m_watcher->click(entries.at(0)["id"].toInt());
     QTRY_VERIFY(app->panel().isVisible());
@@ -135,7 +143,16 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     entries = m_watcher->menu();
     QCOMPARE(entries.at(5)["label"].toString(), "开启下班打卡提醒");
 
-    m_watcher->click(entries.at(8)["id"].toInt()); // sign out
+    // The autostart switch writes the user's entry and shows it on; off removes it.
+    const QString autostartEntry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
+    m_watcher->click(entries.at(7)["id"].toInt());
+    QTRY_VERIFY(QFile::exists(autostartEntry));
+    QTRY_COMPARE(m_watcher->menu().at(7)["label"].toString(), "✓ 登录时自动启动");
+    m_watcher->click(entries.at(7)["id"].toInt());
+    QTRY_VERIFY(!QFile::exists(autostartEntry));
+    QTRY_COMPARE(m_watcher->menu().at(7)["label"].toString(), "登录时自动启动");
+
+    m_watcher->click(entries.at(9)["id"].toInt()); // sign out
     QTRY_VERIFY(!app->store().token());
     labels.clear();
     for (const QJsonValue &entry : m_watcher->menu())
@@ -256,6 +273,79 @@ void MenuBarAppTest::statusLineBesideTheRunningApp()
     QCOMPARE(app->store().token(), QStringLiteral("tok"));
     QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("tok"));
     QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // the status line shows no item
+}
+
+void MenuBarAppTest::statusLineAsksTheRunningProgram()
+{
+    const auto app = startedApp();
+    SingleInstance instance;
+    QVERIFY(instance.claim());
+    instance.publishStatusOf(app->store());
+    m_standin.takeRequests();
+
+    const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
+    QCOMPARE(json, StatusLine::describe(app->store(), m_now));
+    QCOMPARE(runStatusLine({"--status"}), app->store().menuTitle() + '\n');
+    QCOMPARE(m_standin.takeRequests().size(), 0);
+}
+
+QJsonObject MenuBarAppTest::lineOfClass(QProcess &follower, const QString &expectedClass)
+{
+    QJsonObject line;
+    const bool found = QTest::qWaitFor(
+        [&] {
+            while (follower.canReadLine()) {
+                line = QJsonDocument::fromJson(follower.readLine()).object();
+                if (line["class"].toString() == expectedClass)
+                    return true;
+            }
+            return false;
+        },
+        10000);
+    return found ? line : QJsonObject();
+}
+
+void MenuBarAppTest::followTracksTheRunningProgram()
+{
+    QProcess follower;
+    follower.start(QStringLiteral(DYX_ATTENDANCE_PATH), {"--status", "--json", "--follow"});
+    const QJsonObject notRunning = lineOfClass(follower, "not-running");
+    QVERIFY(!notRunning.isEmpty());
+    QCOMPARE(notRunning.keys(),
+             (QStringList{"class", "departures", "message", "next", "text", "tooltip", "worked"}));
+
+    // The program starts after the follower, publishes, changes, ends and starts again.
+    auto app = startedApp();
+    {
+        SingleInstance instance;
+        QVERIFY(instance.claim());
+        instance.publishStatusOf(app->store());
+        QCOMPARE(lineOfClass(follower, "at-work"), StatusLine::describe(app->store(), m_now));
+        app->store().logout();
+        QCOMPARE(lineOfClass(follower, "signed-out")["text"].toString(), "考勤 登录");
+        QVERIFY(QDBusConnection::sessionBus().unregisterService(SingleInstance::busName()));
+        QVERIFY(!lineOfClass(follower, "not-running").isEmpty());
+    }
+    SingleInstance again;
+    QVERIFY(again.claim());
+    again.publishStatusOf(app->store());
+    QVERIFY(!lineOfClass(follower, "signed-out").isEmpty());
+    follower.kill();
+    follower.waitForFinished();
+}
+
+void MenuBarAppTest::followerEndsWithItsReader()
+{
+    // head leaves after one line; the follower must notice at once, not at its next line a minute on,
+    // and end cleanly rather than by SIGPIPE.
+    QProcess pipeline;
+    pipeline.start(QStringLiteral("bash"),
+                   {"-c", "set -o pipefail; \"$0\" --status --json --follow | head -n 1",
+                    QStringLiteral(DYX_ATTENDANCE_PATH)});
+    QVERIFY(QTest::qWaitFor([&] { return pipeline.state() == QProcess::NotRunning; }, 20000));
+    QCOMPARE(pipeline.exitCode(), 0);
+    QCOMPARE(QJsonDocument::fromJson(pipeline.readAllStandardOutput()).object()["class"].toString(),
+             "not-running");
 }
 
 QTEST_MAIN(MenuBarAppTest)

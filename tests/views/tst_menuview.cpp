@@ -32,6 +32,7 @@ private slots:
     void accountOfSpacesCannotSignIn();
     void errorLineComesBeforeTheReminderLine();
     void reminderItemFlipsAtOnce();
+    void autostartItemFollowsTheEntry();
     void dashboard_data();
     void dashboard();
     void syncStatusAndNoDataLine();
@@ -113,7 +114,8 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
-    QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "-", "退出应用"}));
+    QCOMPARE(menuTitles(view),
+             (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
 }
@@ -127,7 +129,8 @@ void MenuViewTest::signedInPanel()
     QVERIFY(part<DayDashboard>(view, {})->isVisible());
     QVERIFY(!part<QPushButton>(view, "feishuButton")->isVisible());
     QVERIFY(part<QToolButton>(view, "refreshButton")->isEnabled());
-    QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "-", "退出登录", "退出应用"}));
+    QCOMPARE(menuTitles(view),
+             (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
     QCOMPARE(view.findChild<QWidget *>("timeline")->width(), 428);
     save(view, "signed-in-at-work");
 
@@ -208,6 +211,24 @@ void MenuViewTest::reminderItemFlipsAtOnce()
     QCOMPARE(item->text(), wasOn ? "开启下班打卡提醒" : "✓ 下班打卡提醒");
     item->trigger();
     QCOMPARE(item->text(), wasOn ? "✓ 下班打卡提醒" : "开启下班打卡提醒");
+}
+
+void MenuViewTest::autostartItemFollowsTheEntry()
+{
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    QMenu *menu = part<QToolButton>(view, "moreActions")->menu();
+    QAction *item = menu->actions().at(2);
+    const QString entry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
+    QCOMPARE(item->text(), "登录时自动启动");
+    item->trigger();
+    QVERIFY(QFile::exists(entry));
+    emit menu->aboutToShow();
+    QCOMPARE(item->text(), "✓ 登录时自动启动");
+    // Removed by the desktop's own settings while the panel was closed: off at the next opening.
+    QVERIFY(QFile::remove(entry));
+    emit menu->aboutToShow();
+    QCOMPARE(item->text(), "登录时自动启动");
 }
 
 void MenuViewTest::dashboard_data()

@@ -2,6 +2,7 @@
 // token, writes {"token": "…"} on stdout and exits. Closing stdin asks it to close without a token.
 
 #include "WebSignInWindow.h"
+#include "config.h"
 
 #include <QApplication>
 
@@ -9,8 +10,9 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("dyx-attendance"));
-    QApplication::setDesktopFileName(QStringLiteral("dyx-attendance"));
+    QApplication::setApplicationName(QStringLiteral(DYX_PROGRAM_NAME));
+    QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
     return WebSignInWindow::run();
 }

@@ -1,0 +1,179 @@
+#include "platform/LoginAutostart.h"
+
+#include "config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <utility>
+
+namespace LoginAutostart {
+
+namespace {
+
+const QString entryName = QStringLiteral(DYX_PROGRAM_NAME ".desktop");
+const QByteArray mainGroup = "[Desktop Entry]";
+
+// GNOME starts the entry a little after the session so its status area is up; KDE after its panel;
+// LXQt only once a tray is there.
+const QList<std::pair<QByteArray, QByteArray>> autostartKeys{{"X-GNOME-Autostart-enabled", "true"},
+                                                             {"X-GNOME-Autostart-Delay", "5"},
+                                                             {"X-KDE-autostart-after", "panel"},
+                                                             {"X-LXQt-Need-Tray", "true"}};
+
+QByteArray keyOf(const QByteArray &line)
+{
+    const qsizetype equals = line.indexOf('=');
+    return equals < 0 ? QByteArray() : line.left(equals).trimmed();
+}
+
+QByteArray valueOf(const QByteArray &line)
+{
+    return line.mid(line.indexOf('=') + 1).trimmed();
+}
+
+bool isGroupHeader(const QByteArray &line)
+{
+    return line.trimmed().startsWith('[');
+}
+
+// The lines of the [Desktop Entry] group, or none.
+QList<QByteArray> mainGroupLines(const QByteArray &entry)
+{
+    QList<QByteArray> lines;
+    bool inMain = false;
+    for (const QByteArray &line : entry.split('\n')) {
+        if (isGroupHeader(line))
+            inMain = line.trimmed() == mainGroup;
+        else if (inMain)
+            lines << line;
+    }
+    return lines;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The installed desktop entry with its command, or the program's own copy started by its full path.
+QByteArray autostartEntryForThisProgram()
+{
+    const QString installed = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entryName);
+    if (!installed.isEmpty()) {
+        const QByteArray entry = autostartEntry(readFile(installed), {});
+        if (!entry.isEmpty())
+            return entry;
+    }
+    const QString program = QCoreApplication::applicationFilePath();
+    if (program.contains(QLatin1Char('\n')) || program.contains(QLatin1Char('\r')))
+        return {}; // no command line can name it
+    return autostartEntry(readFile(QStringLiteral(":/") + entryName), execCommand(program));
+}
+
+} // namespace
+
+QString entryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/") + entryName;
+}
+
+bool isEnabled()
+{
+    QFile file(entryPath());
+    return file.open(QIODevice::ReadOnly) && startsProgram(file.readAll());
+}
+
+bool enable()
+{
+    const QByteArray entry = autostartEntryForThisProgram();
+    const QString path = entryPath();
+    if (entry.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size() && file.commit();
+}
+
+bool disable()
+{
+    QFile file(entryPath());
+    return !file.exists() || file.remove();
+}
+
+QByteArray autostartEntry(const QByteArray &entry, const QString &exec)
+{
+    QList<QByteArray> lines = entry.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QByteArray result;
+    bool inMain = false;
+    bool sawMain = false;
+    const auto appendKeys = [&] {
+        if (!exec.isEmpty())
+            result += "Exec=" + exec.toUtf8() + '\n';
+        for (const auto &[key, value] : autostartKeys)
+            result += key + '=' + value + '\n';
+    };
+    for (const QByteArray &line : std::as_const(lines)) {
+        if (isGroupHeader(line)) {
+            if (inMain) {
+                appendKeys();
+                result += '\n';
+            }
+            inMain = line.trimmed() == mainGroup && !sawMain;
+            sawMain = sawMain || inMain;
+        } else if (inMain) {
+            const QByteArray key = keyOf(line);
+            const bool replaced = key == "Hidden" || (key == "Exec" && !exec.isEmpty()) ||
+                                  std::any_of(autostartKeys.begin(), autostartKeys.end(),
+                                              [&](const auto &pair) { return pair.first == key; });
+            if (replaced || line.trimmed().isEmpty())
+                continue;
+        }
+        result += line + '\n';
+    }
+    if (inMain)
+        appendKeys();
+    return sawMain ? result : QByteArray();
+}
+
+bool startsProgram(const QByteArray &entry)
+{
+    const QList<QByteArray> lines = mainGroupLines(entry);
+    if (lines.isEmpty())
+        return false;
+    return std::none_of(lines.begin(), lines.end(), [](const QByteArray &line) {
+        const QByteArray key = keyOf(line);
+        return (key == "Hidden" && valueOf(line) == "true") ||
+               (key == "X-GNOME-Autostart-enabled" && valueOf(line) == "false");
+    });
+}
+
+QString execCommand(const QString &program)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString command = program;
+    command.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    if (std::any_of(program.begin(), program.end(), [](QChar c) { return reserved.contains(c); })) {
+        QString quoted;
+        for (QChar c : std::as_const(command)) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        command = QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    // The value of a key escapes its backslashes once more.
+    return command.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
+
+} // namespace LoginAutostart

@@ -1,0 +1,212 @@
+#include "platform/LoginAutostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// The autostart switch against throwaway XDG folders: what the entry says, and that only turning the
+// switch on writes anything.
+class LoginAutostartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void autostartEntry_data();
+    void autostartEntry();
+    void startsProgram_data();
+    void startsProgram();
+    void execCommand_data();
+    void execCommand();
+    void switchWritesAndRemovesTheEntry_data();
+    void switchWritesAndRemovesTheEntry();
+    void unwritableFolderLeavesTheSwitchOff();
+
+private:
+    static void writeFile(const QString &path, const QByteArray &content);
+    static QByteArray readFile(const QString &path);
+    // The key=value lines of the [Desktop Entry] group, in order.
+    static QStringList mainGroup(const QByteArray &entry);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+};
+
+void LoginAutostartTest::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root->filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath("data")));
+    // Not the machine's own folders, which may hold an installed entry.
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_root->filePath("system")));
+}
+
+void LoginAutostartTest::writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray LoginAutostartTest::readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList LoginAutostartTest::mainGroup(const QByteArray &entry)
+{
+    QStringList lines;
+    bool inMain = false;
+    for (const QString &line : QString::fromUtf8(entry).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inMain = line == QStringLiteral("[Desktop Entry]");
+        else if (inMain && !line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+void LoginAutostartTest::autostartEntry_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("expected"); // the main group; "…" stands for the autostart keys
+
+    const QStringList keys{"X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-Delay=5",
+                           "X-KDE-autostart-after=panel", "X-LXQt-Need-Tray=true"};
+    QTest::newRow("installed entry keeps its command")
+        << QByteArray("[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\n")
+        << QString() << QStringList{"Type=Application", "Name=蓝杉杉考勤", "Exec=dyx-attendance"} + keys;
+    QTest::newRow("switched-off entry is switched on again")
+        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nHidden=true\nX-GNOME-Autostart-enabled=false\n"
+                      "X-GNOME-Autostart-Delay = 30\n")
+        << QString() << QStringList{"Exec=dyx-attendance"} + keys;
+    QTest::newRow("own copy runs this program")
+        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nIcon=dyx-attendance\n")
+        << "/opt/dyx/bin/dyx-attendance"
+        << QStringList{"Icon=dyx-attendance", "Exec=/opt/dyx/bin/dyx-attendance"} + keys;
+    QTest::newRow("keys go to the main group only")
+        << QByteArray("# made by hand\n[Desktop Entry]\nExec=a\n\n[Desktop Action open]\nExec=b --open\n")
+        << QString() << QStringList{"Exec=a"} + keys;
+    QTest::newRow("no main group") << QByteArray("[Desktop Action open]\nExec=b\n") << QString()
+                                   << QStringList();
+    QTest::newRow("empty") << QByteArray() << QString() << QStringList();
+}
+
+void LoginAutostartTest::autostartEntry()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, exec);
+    QFETCH(QStringList, expected);
+
+    const QByteArray result = LoginAutostart::autostartEntry(entry, exec);
+    QCOMPARE(mainGroup(result), expected);
+    QCOMPARE(result.isEmpty(), expected.isEmpty());
+    if (entry.contains("Exec=b --open"))
+        QVERIFY(result.endsWith("[Desktop Action open]\nExec=b --open\n"));
+    if (!result.isEmpty())
+        QVERIFY(LoginAutostart::startsProgram(result));
+}
+
+void LoginAutostartTest::startsProgram_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("starts");
+
+    QTest::newRow("plain") << QByteArray("[Desktop Entry]\nExec=dyx-attendance\n") << true;
+    QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nHidden=true\n") << false;
+    QTest::newRow("switched off in GNOME")
+        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nX-GNOME-Autostart-enabled=false\n") << false;
+    QTest::newRow("hidden only in another group")
+        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\n[Desktop Action a]\nHidden=true\n") << true;
+    QTest::newRow("not a desktop entry") << QByteArray("garbage\n") << false;
+}
+
+void LoginAutostartTest::startsProgram()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, starts);
+    QCOMPARE(LoginAutostart::startsProgram(entry), starts);
+}
+
+void LoginAutostartTest::execCommand_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("command");
+
+    QTest::newRow("plain") << "/usr/bin/dyx-attendance"
+                           << "/usr/bin/dyx-attendance";
+    QTest::newRow("space") << "/home/a b/dyx-attendance"
+                           << "\"/home/a b/dyx-attendance\"";
+    QTest::newRow("shell characters") << "/tmp/$x`y\"/d"
+                                      << "\"/tmp/\\\\$x\\\\`y\\\\\"/d\"";
+    QTest::newRow("field code") << "/tmp/100%/d"
+                                << "/tmp/100%%/d";
+    QTest::newRow("backslash") << "/tmp/a\\b"
+                               << "\"/tmp/a\\\\\\\\b\"";
+}
+
+void LoginAutostartTest::execCommand()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, command);
+    QCOMPARE(LoginAutostart::execCommand(program), command);
+}
+
+void LoginAutostartTest::switchWritesAndRemovesTheEntry_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed") << true;
+    QTest::newRow("build tree") << false;
+}
+
+void LoginAutostartTest::switchWritesAndRemovesTheEntry()
+{
+    QFETCH(bool, installed);
+    if (installed)
+        writeFile(
+            m_root->filePath("system/applications/dyx-attendance.desktop"),
+            "[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\nIcon=dyx-attendance\n");
+    const QString path = m_root->filePath("config/autostart/dyx-attendance.desktop");
+    QCOMPARE(LoginAutostart::entryPath(), path);
+
+    QVERIFY(!LoginAutostart::isEnabled());
+    QVERIFY(LoginAutostart::disable());
+    QVERIFY2(!QFileInfo::exists(m_root->filePath("config/autostart")),
+             "nothing is written before the switch is on");
+
+    QVERIFY(LoginAutostart::enable());
+    QVERIFY(LoginAutostart::isEnabled());
+    const QStringList entry = mainGroup(readFile(path));
+    QVERIFY(entry.contains("Name=蓝杉杉考勤"));
+    QVERIFY(entry.contains("X-KDE-autostart-after=panel"));
+    QCOMPARE(entry.filter(QRegularExpression("^Exec=")),
+             QStringList{"Exec=" +
+                         (installed ? "dyx-attendance"
+                                    : LoginAutostart::execCommand(QCoreApplication::applicationFilePath()))});
+
+    QVERIFY(LoginAutostart::enable()); // again: the same one entry
+    QCOMPARE(QDir(m_root->filePath("config/autostart")).entryList(QDir::Files),
+             QStringList{"dyx-attendance.desktop"});
+
+    QVERIFY(LoginAutostart::disable());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!LoginAutostart::isEnabled());
+}
+
+void LoginAutostartTest::unwritableFolderLeavesTheSwitchOff()
+{
+    // A file where the folder should be: no folder can be made there, even by root.
+    writeFile(m_root->filePath("config/autostart"), "not a folder");
+    QVERIFY(!LoginAutostart::enable());
+    QVERIFY(!LoginAutostart::isEnabled());
+}
+
+QTEST_GUILESS_MAIN(LoginAutostartTest)
+#include "tst_loginautostart.moc"
