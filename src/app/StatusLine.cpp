@@ -42,7 +42,12 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
 
 QCoro::Task<int> print(bool json)
 {
-    AttendanceStore store(false, Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    // Never a prompt, and never a change to the keychain: the tray program beside it does that.
+    const Keychain::Reading reading =
+        co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never);
+    AttendanceStore store(false);
+    store.leaveKeychainAlone();
+    store.applyStoredToken(reading);
     co_await store.refresh();
     const QByteArray line = json ? QJsonDocument(describe(store, store.now())).toJson(QJsonDocument::Compact)
                                  : store.menuTitle().toUtf8();

@@ -23,10 +23,12 @@ Bignum prime()
     return Bignum(BN_get_rfc2409_prime_1024(nullptr), &BN_clear_free);
 }
 
+// Always the full width of the prime: some services refuse a shorter key.
 QByteArray bigEndian(const BIGNUM *number)
 {
-    QByteArray bytes(BN_num_bytes(number), Qt::Uninitialized);
-    BN_bn2bin(number, reinterpret_cast<unsigned char *>(bytes.data()));
+    QByteArray bytes(primeBytes, Qt::Uninitialized);
+    if (BN_bn2binpad(number, reinterpret_cast<unsigned char *>(bytes.data()), primeBytes) != primeBytes)
+        return {};
     return bytes;
 }
 
@@ -79,12 +81,17 @@ SecretCipher &SecretCipher::operator=(SecretCipher &&) noexcept = default;
 bool SecretCipher::agree(const QByteArray &peerPublicKey)
 {
     m_key.clear();
-    if (m_publicKey.isEmpty() || peerPublicKey.isEmpty() || peerPublicKey.size() > primeBytes)
+    // Leading zero bytes are padding (a sign byte, or a key shorter than the prime), not part of the number.
+    qsizetype firstDigit = 0;
+    while (firstDigit < peerPublicKey.size() && peerPublicKey.at(firstDigit) == '\0')
+        ++firstDigit;
+    const qsizetype digits = peerPublicKey.size() - firstDigit;
+    if (m_publicKey.isEmpty() || digits > primeBytes)
         return false;
     const Bignum p = prime();
     const BignumContext context(BN_CTX_secure_new(), &BN_CTX_free);
-    Bignum peer(BN_bin2bn(reinterpret_cast<const unsigned char *>(peerPublicKey.constData()),
-                          int(peerPublicKey.size()), nullptr),
+    Bignum peer(BN_bin2bn(reinterpret_cast<const unsigned char *>(peerPublicKey.constData() + firstDigit),
+                          int(digits), nullptr),
                 &BN_clear_free);
     Bignum largest(BN_dup(p.get()), &BN_clear_free);
     Bignum shared(BN_secure_new(), &BN_clear_free);

@@ -24,9 +24,10 @@ public:
     SecretCipher(SecretCipher &&) noexcept;
     SecretCipher &operator=(SecretCipher &&) noexcept;
 
-    // Big-endian, as the service expects it.
+    // Big-endian, as the service expects it, and always 128 bytes.
     QByteArray publicKey() const { return m_publicKey; }
-    // Derives the session key from the peer's public key; false for a key outside 2 … p − 2.
+    // Derives the session key from the peer's public key, which may carry leading zero bytes; false for a
+    // key outside 2 … p − 2.
     bool agree(const QByteArray &peerPublicKey);
     bool isAgreed() const { return !m_key.isEmpty(); }
 

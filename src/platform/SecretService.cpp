@@ -2,14 +2,18 @@
 
 #include "platform/SecretCipher.h"
 
+#include <QCoroDBusPendingCall>
+#include <QCoroSignal>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -22,6 +26,8 @@ const QString itemInterface = QStringLiteral("org.freedesktop.Secret.Item");
 const QString promptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
 const QString sessionInterface = QStringLiteral("org.freedesktop.Secret.Session");
 const QString noObject = QStringLiteral("/");
+
+SecretService::Limits currentLimits;
 
 // The (oayays) structure a secret travels in.
 struct WireSecret {
@@ -36,6 +42,9 @@ struct WireSecret {
 Q_DECLARE_METATYPE(WireSecret)
 
 namespace {
+
+using SecretService::Answer;
+using SecretService::Failure;
 
 QDBusArgument &operator<<(QDBusArgument &argument, const WireSecret &secret)
 {
@@ -64,19 +73,46 @@ QDBusConnection bus()
     return QDBusConnection::sessionBus();
 }
 
+Failure failureOf(const QDBusMessage &error)
+{
+    const QString name = error.errorName();
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
+        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
+        return Failure::NoService;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
+        || name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+        return Failure::TimedOut;
+    if (name == QLatin1String("org.freedesktop.Secret.Error.IsLocked"))
+        return Failure::Locked;
+    return Failure::Refused;
+}
+
 template <typename... Args>
-QDBusPendingCall call(const QString &path, const QString &interface, const QString &method, Args &&...arguments)
+QDBusMessage methodCall(const QString &path, const QString &interface, const QString &method, Args &&...arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(serviceName, path, interface, method);
     message.setArguments({QVariant::fromValue(std::forward<Args>(arguments))...});
-    return bus().asyncCall(message);
+    return message;
 }
 
-template <typename Reply>
-bool finished(Reply &reply)
+// The reply when it came in time and has the expected signature; the service is not trusted to send
+// what it should.
+QCoro::Task<Answer<QDBusMessage>> send(QDBusMessage message, QString signature)
 {
-    reply.waitForFinished();
-    return reply.isValid();
+    const QDBusPendingCall pending = bus().asyncCall(message, int(currentLimits.call.count()));
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        co_return failureOf(reply);
+    if (reply.signature() != signature)
+        co_return Failure::Refused;
+    co_return reply;
+}
+
+template <typename T>
+T argument(const QDBusMessage &reply, int index)
+{
+    return qdbus_cast<T>(reply.arguments().value(index));
 }
 
 bool isNoObject(const QDBusObjectPath &path)
@@ -84,89 +120,139 @@ bool isNoObject(const QDBusObjectPath &path)
     return path.path() == noObject;
 }
 
-// Shows the service's prompt (an unlock or confirmation dialog of its own) and waits for the user,
-// keeping the program's events flowing meanwhile. The result is what the prompted call would have
-// returned; absent when the user dismissed it or the service went away.
-class Prompt : public QObject
+// Waits for the end of one of the service's prompts: its Completed signal, the service leaving the bus,
+// or the time limit.
+class PromptWatch : public QObject
 {
     Q_OBJECT
 
 public:
-    static std::optional<QDBusVariant> run(const QDBusObjectPath &prompt)
+    enum class Outcome { Waiting, Completed, Dismissed, ServiceGone, TimeUp };
+
+    explicit PromptWatch(const QDBusObjectPath &prompt)
+        : m_serviceGone(serviceName, bus(), QDBusServiceWatcher::WatchForUnregistration)
     {
-        if (isNoObject(prompt))
-            return QDBusVariant();
-        Prompt waiter;
-        QDBusServiceWatcher serviceGone(serviceName, bus(), QDBusServiceWatcher::WatchForUnregistration);
-        connect(&serviceGone, &QDBusServiceWatcher::serviceUnregistered, &waiter.m_loop, &QEventLoop::quit);
-        if (!bus().connect(serviceName, prompt.path(), promptInterface, QStringLiteral("Completed"), &waiter,
-                           SLOT(completed(bool, QDBusVariant))))
-            return std::nullopt;
-        QDBusPendingReply<> shown = call(prompt.path(), promptInterface, QStringLiteral("Prompt"), QString());
-        if (!finished(shown))
-            return std::nullopt;
-        if (!waiter.m_completed)
-            waiter.m_loop.exec();
-        return waiter.m_result;
+        connect(&m_serviceGone, &QDBusServiceWatcher::serviceUnregistered, this,
+                [this] { finish(Outcome::ServiceGone); });
+        m_listening = bus().connect(serviceName, prompt.path(), promptInterface, QStringLiteral("Completed"), this,
+                                    SLOT(completed(bool, QDBusVariant)));
+        m_limit.setSingleShot(true);
+        connect(&m_limit, &QTimer::timeout, this, [this] { finish(Outcome::TimeUp); });
+        m_limit.start(currentLimits.prompt);
     }
+
+    bool isListening() const { return m_listening; }
+    Outcome outcome() const { return m_outcome; }
+    const QDBusVariant &result() const { return m_result; }
+
+signals:
+    void finished();
 
 private slots:
     void completed(bool dismissed, const QDBusVariant &result)
     {
-        m_completed = true;
-        if (!dismissed)
-            m_result = result;
-        m_loop.quit();
+        m_result = result;
+        finish(dismissed ? Outcome::Dismissed : Outcome::Completed);
     }
 
 private:
-    QEventLoop m_loop;
-    bool m_completed = false;
-    std::optional<QDBusVariant> m_result;
+    void finish(Outcome outcome)
+    {
+        if (m_outcome != Outcome::Waiting)
+            return;
+        m_outcome = outcome;
+        m_limit.stop();
+        emit finished();
+    }
+
+    QDBusServiceWatcher m_serviceGone;
+    QTimer m_limit;
+    bool m_listening = false;
+    Outcome m_outcome = Outcome::Waiting;
+    QDBusVariant m_result;
 };
 
-QList<QDBusObjectPath> unlock(const QList<QDBusObjectPath> &objects)
+// Shows the service's prompt and waits for the user without blocking. The result is what the prompted
+// call would have returned. A prompt the user dismissed, or left open past the limit (then dismissed
+// here, so that no dialog stays behind), fails as `whenDismissed`.
+QCoro::Task<Answer<QDBusVariant>> runPrompt(QDBusObjectPath prompt, Failure whenDismissed)
 {
-    if (objects.isEmpty())
-        return {};
-    QDBusPendingReply<QList<QDBusObjectPath>, QDBusObjectPath> reply =
-        call(servicePath, serviceInterface, QStringLiteral("Unlock"), objects);
-    if (!finished(reply))
-        return {};
-    if (isNoObject(reply.argumentAt<1>()))
-        return reply.argumentAt<0>();
-    const std::optional<QDBusVariant> prompted = Prompt::run(reply.argumentAt<1>());
-    return prompted ? qdbus_cast<QList<QDBusObjectPath>>(prompted->variant()) : QList<QDBusObjectPath>();
+    if (isNoObject(prompt))
+        co_return QDBusVariant();
+    PromptWatch watch(prompt);
+    if (!watch.isListening())
+        co_return Failure::Refused;
+    const Answer<QDBusMessage> shown =
+        co_await send(methodCall(prompt.path(), promptInterface, QStringLiteral("Prompt"), QString()), QString());
+    if (!shown.ok())
+        co_return shown.failure();
+    if (watch.outcome() == PromptWatch::Outcome::Waiting)
+        co_await qCoro(&watch, &PromptWatch::finished);
+    switch (watch.outcome()) {
+    case PromptWatch::Outcome::Completed:
+        co_return watch.result();
+    case PromptWatch::Outcome::ServiceGone:
+        co_return Failure::NoService;
+    case PromptWatch::Outcome::TimeUp:
+        bus().asyncCall(methodCall(prompt.path(), promptInterface, QStringLiteral("Dismiss")),
+                        int(currentLimits.call.count()));
+        co_return whenDismissed;
+    case PromptWatch::Outcome::Dismissed:
+    case PromptWatch::Outcome::Waiting:
+        break;
+    }
+    co_return whenDismissed;
+}
+
+QCoro::Task<Answer<QList<QDBusObjectPath>>> unlock(QList<QDBusObjectPath> objects)
+{
+    const Answer<QDBusMessage> reply =
+        co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("Unlock"), objects), QStringLiteral("aoo"));
+    if (!reply.ok())
+        co_return reply.failure();
+    const auto prompt = argument<QDBusObjectPath>(reply.value(), 1);
+    if (isNoObject(prompt))
+        co_return argument<QList<QDBusObjectPath>>(reply.value(), 0);
+    const Answer<QDBusVariant> prompted = co_await runPrompt(prompt, Failure::Locked);
+    if (!prompted.ok())
+        co_return prompted.failure();
+    co_return qdbus_cast<QList<QDBusObjectPath>>(prompted.value().variant());
 }
 
 // An encrypted session, closed when it goes.
 class Session
 {
 public:
-    static std::optional<Session> open()
+    static QCoro::Task<Answer<Session>> open()
     {
         Session session;
-        QDBusPendingReply<QDBusVariant, QDBusObjectPath> reply =
-            call(servicePath, serviceInterface, QStringLiteral("OpenSession"),
-                 QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"), QDBusVariant(session.m_cipher.publicKey()));
-        if (!finished(reply))
-            return std::nullopt;
-        session.m_path = reply.argumentAt<1>();
-        if (!session.m_cipher.agree(reply.argumentAt<0>().variant().toByteArray()))
-            return std::nullopt;
-        return session;
+        const Answer<QDBusMessage> reply = co_await send(
+            methodCall(servicePath, serviceInterface, QStringLiteral("OpenSession"),
+                       QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"), QDBusVariant(session.m_cipher.publicKey())),
+            QStringLiteral("vo"));
+        if (!reply.ok())
+            co_return reply.failure();
+        session.m_path = argument<QDBusObjectPath>(reply.value(), 1);
+        const QVariant peerKey = argument<QDBusVariant>(reply.value(), 0).variant();
+        if (peerKey.metaType() != QMetaType::fromType<QByteArray>() || !session.m_cipher.agree(peerKey.toByteArray()))
+            co_return Failure::Refused;
+        co_return session;
     }
 
     Session(Session &&other) noexcept
         : m_cipher(std::move(other.m_cipher)), m_path(std::exchange(other.m_path, QDBusObjectPath()))
     {
     }
-    Session &operator=(Session &&) = delete;
-    ~Session()
+    Session &operator=(Session &&other) noexcept
     {
-        if (!m_path.path().isEmpty())
-            call(m_path.path(), sessionInterface, QStringLiteral("Close"));
+        if (this != &other) {
+            close();
+            m_cipher = std::move(other.m_cipher);
+            m_path = std::exchange(other.m_path, QDBusObjectPath());
+        }
+        return *this;
     }
+    ~Session() { close(); }
 
     QDBusObjectPath path() const { return m_path; }
 
@@ -188,72 +274,179 @@ public:
 private:
     Session() = default;
 
+    void close()
+    {
+        if (!m_path.path().isEmpty() && !isNoObject(m_path))
+            bus().asyncCall(methodCall(m_path.path(), sessionInterface, QStringLiteral("Close")),
+                            int(currentLimits.call.count()));
+    }
+
     SecretCipher m_cipher;
     QDBusObjectPath m_path;
 };
 
-QDBusObjectPath defaultCollection()
+// Some services botch a session now and then (a key they cannot agree on): a second, fresh session
+// is worth one try. A service that is absent or silent is not asked twice.
+bool worthAnotherSession(Failure failure)
 {
-    QDBusPendingReply<QDBusObjectPath> alias =
-        call(servicePath, serviceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default"));
-    if (!finished(alias))
-        return {};
-    if (!isNoObject(alias.value()))
-        return alias.value();
+    return failure == Failure::Refused;
+}
+
+QCoro::Task<Answer<QDBusObjectPath>> defaultCollection()
+{
+    const Answer<QDBusMessage> alias = co_await send(
+        methodCall(servicePath, serviceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default")),
+        QStringLiteral("o"));
+    if (!alias.ok())
+        co_return alias.failure();
+    if (const auto path = argument<QDBusObjectPath>(alias.value(), 0); !isNoObject(path))
+        co_return path;
     const QVariantMap properties{{collectionInterface + QStringLiteral(".Label"), QStringLiteral("默认密钥环")}};
-    QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> made =
-        call(servicePath, serviceInterface, QStringLiteral("CreateCollection"), properties, QStringLiteral("default"));
-    if (!finished(made))
-        return {};
-    if (isNoObject(made.argumentAt<1>()))
-        return made.argumentAt<0>();
-    const std::optional<QDBusVariant> prompted = Prompt::run(made.argumentAt<1>());
-    return prompted ? qvariant_cast<QDBusObjectPath>(prompted->variant()) : QDBusObjectPath();
+    const Answer<QDBusMessage> made =
+        co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("CreateCollection"), properties,
+                                 QStringLiteral("default")),
+                      QStringLiteral("oo"));
+    if (!made.ok())
+        co_return made.failure();
+    if (const auto prompt = argument<QDBusObjectPath>(made.value(), 1); !isNoObject(prompt)) {
+        const Answer<QDBusVariant> prompted = co_await runPrompt(prompt, Failure::Refused);
+        if (!prompted.ok())
+            co_return prompted.failure();
+        const auto collection = qdbus_cast<QDBusObjectPath>(prompted.value().variant());
+        co_return collection.path().isEmpty() || isNoObject(collection) ? Answer<QDBusObjectPath>(Failure::Refused)
+                                                                        : Answer<QDBusObjectPath>(collection);
+    }
+    co_return argument<QDBusObjectPath>(made.value(), 0);
 }
 
 } // namespace
 
-QList<QDBusObjectPath> SecretService::findItems(const Attributes &attributes)
+SecretService::Limits SecretService::limits()
 {
-    QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply =
-        call(servicePath, serviceInterface, QStringLiteral("SearchItems"), attributes);
-    if (!finished(reply))
-        return {};
-    return reply.argumentAt<0>() + unlock(reply.argumentAt<1>());
+    return currentLimits;
 }
 
-std::optional<QByteArray> SecretService::secret(const QDBusObjectPath &item)
+void SecretService::setLimits(const Limits &limits)
 {
-    const std::optional<Session> session = Session::open();
-    if (!session)
-        return std::nullopt;
-    QDBusPendingReply<WireSecret> reply = call(item.path(), itemInterface, QStringLiteral("GetSecret"), session->path());
-    if (!finished(reply))
-        return std::nullopt;
-    return session->open(reply.value());
+    currentLimits = limits;
 }
 
-bool SecretService::storeItem(const QString &label, const Attributes &attributes, const QByteArray &secret,
-                              const QString &contentType)
+void SecretService::watchForService(QObject *context, std::function<void()> appeared)
 {
-    const QDBusObjectPath collection = defaultCollection();
-    if (collection.path().isEmpty() || isNoObject(collection) || unlock({collection}).isEmpty())
-        return false;
-    const std::optional<Session> session = Session::open();
-    const std::optional<WireSecret> sealed = session ? session->seal(secret, contentType) : std::nullopt;
-    if (!sealed)
-        return false;
+    auto *watcher = new QDBusServiceWatcher(serviceName, bus(), QDBusServiceWatcher::WatchForRegistration, context);
+    QObject::connect(watcher, &QDBusServiceWatcher::serviceRegistered, context, [appeared] { appeared(); });
+}
+
+QCoro::Task<Answer<QList<QDBusObjectPath>>> SecretService::findItems(Attributes attributes, Prompting prompting)
+{
+    const Answer<QDBusMessage> reply =
+        co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("SearchItems"), attributes),
+                      QStringLiteral("aoao"));
+    if (!reply.ok())
+        co_return reply.failure();
+    const auto unlocked = argument<QList<QDBusObjectPath>>(reply.value(), 0);
+    const auto locked = argument<QList<QDBusObjectPath>>(reply.value(), 1);
+    if (locked.isEmpty())
+        co_return unlocked;
+    if (prompting == Prompting::Never)
+        co_return unlocked.isEmpty() ? Answer<QList<QDBusObjectPath>>(Failure::Locked) : unlocked;
+    const Answer<QList<QDBusObjectPath>> opened = co_await unlock(locked);
+    if (!opened.ok() || opened.value().isEmpty())
+        co_return unlocked.isEmpty() ? Answer<QList<QDBusObjectPath>>(opened.ok() ? Failure::Locked : opened.failure())
+                                     : unlocked;
+    co_return unlocked + opened.value();
+}
+
+QCoro::Task<Answer<QByteArray>> SecretService::secret(QDBusObjectPath item)
+{
+    Failure failure = Failure::Refused;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Answer<Session> session = co_await Session::open();
+        if (!session.ok()) {
+            failure = session.failure();
+            if (!worthAnotherSession(failure))
+                break;
+            continue;
+        }
+        const Answer<QDBusMessage> reply = co_await send(
+            methodCall(item.path(), itemInterface, QStringLiteral("GetSecret"), session.value().path()),
+            QStringLiteral("(oayays)"));
+        if (!reply.ok())
+            co_return reply.failure();
+        if (std::optional<QByteArray> plain = session.value().open(argument<WireSecret>(reply.value(), 0)))
+            co_return *plain;
+    }
+    co_return failure;
+}
+
+QCoro::Task<Answer<quint64>> SecretService::modified(QDBusObjectPath item)
+{
+    const Answer<QDBusMessage> reply =
+        co_await send(methodCall(item.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                 itemInterface, QStringLiteral("Modified")),
+                      QStringLiteral("v"));
+    if (!reply.ok())
+        co_return reply.failure();
+    const QVariant value = argument<QDBusVariant>(reply.value(), 0).variant();
+    if (value.metaType() != QMetaType::fromType<qulonglong>())
+        co_return Failure::Refused;
+    co_return value.toULongLong();
+}
+
+QCoro::Task<Answer<QDBusObjectPath>> SecretService::storeItem(QString label, Attributes attributes, QByteArray secret,
+                                                              QString contentType)
+{
+    const Answer<QDBusObjectPath> collection = co_await defaultCollection();
+    if (!collection.ok())
+        co_return collection.failure();
+    const QList<QDBusObjectPath> toUnlock{collection.value()};
+    const Answer<QList<QDBusObjectPath>> unlocked = co_await unlock(toUnlock);
+    if (!unlocked.ok())
+        co_return unlocked.failure();
+    if (!unlocked.value().contains(collection.value()))
+        co_return Failure::Locked;
     const QVariantMap properties{{itemInterface + QStringLiteral(".Label"), label},
                                  {itemInterface + QStringLiteral(".Attributes"), QVariant::fromValue(attributes)}};
-    QDBusPendingReply<QDBusObjectPath, QDBusObjectPath> reply =
-        call(collection.path(), collectionInterface, QStringLiteral("CreateItem"), properties, *sealed, true);
-    return finished(reply) && Prompt::run(reply.argumentAt<1>()).has_value();
+    Failure failure = Failure::Refused;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const Answer<Session> session = co_await Session::open();
+        if (!session.ok()) {
+            failure = session.failure();
+            if (!worthAnotherSession(failure))
+                break;
+            continue;
+        }
+        const std::optional<WireSecret> sealed = session.value().seal(secret, contentType);
+        if (!sealed)
+            break;
+        const Answer<QDBusMessage> reply =
+            co_await send(methodCall(collection.value().path(), collectionInterface, QStringLiteral("CreateItem"),
+                                     properties, *sealed, true),
+                          QStringLiteral("oo"));
+        if (!reply.ok())
+            co_return reply.failure();
+        if (const auto prompt = argument<QDBusObjectPath>(reply.value(), 1); !isNoObject(prompt)) {
+            const Answer<QDBusVariant> prompted = co_await runPrompt(prompt, Failure::Refused);
+            if (!prompted.ok())
+                co_return prompted.failure();
+            co_return qdbus_cast<QDBusObjectPath>(prompted.value().variant());
+        }
+        co_return argument<QDBusObjectPath>(reply.value(), 0);
+    }
+    co_return failure;
 }
 
-bool SecretService::deleteItem(const QDBusObjectPath &item)
+QCoro::Task<Answer<SecretService::Done>> SecretService::deleteItem(QDBusObjectPath item)
 {
-    QDBusPendingReply<QDBusObjectPath> reply = call(item.path(), itemInterface, QStringLiteral("Delete"));
-    return finished(reply) && Prompt::run(reply.value()).has_value();
+    const Answer<QDBusMessage> reply =
+        co_await send(methodCall(item.path(), itemInterface, QStringLiteral("Delete")), QStringLiteral("o"));
+    if (!reply.ok())
+        co_return reply.failure();
+    const Answer<QDBusVariant> prompted =
+        co_await runPrompt(argument<QDBusObjectPath>(reply.value(), 0), Failure::Refused);
+    if (!prompted.ok())
+        co_return prompted.failure();
+    co_return Done{};
 }
 
 #include "SecretService.moc"

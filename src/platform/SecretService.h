@@ -1,26 +1,75 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDBusObjectPath>
 #include <QList>
 #include <QMap>
 #include <QString>
 
-#include <optional>
+#include <chrono>
+#include <functional>
+#include <variant>
 
-// A blocking client of the desktop's Secret Service (org.freedesktop.secrets) on the session bus, for
-// the few items a program keeps. Secrets travel in an encrypted session. Locked items and collections
-// are unlocked through the service's own prompt. Without a service every call fails at once.
+class QObject;
+
+// An asynchronous client of the desktop's Secret Service (org.freedesktop.secrets) on the session bus,
+// for the few items a program keeps. Secrets travel in an encrypted session. Every call has a time
+// limit; the service's own prompts (unlock or confirmation dialogs) are awaited without blocking and
+// dismissed when the user leaves them open too long.
 namespace SecretService {
 
 using Attributes = QMap<QString, QString>;
 
-// The items whose attributes include all of these, unlocked first when they are locked.
-QList<QDBusObjectPath> findItems(const Attributes &attributes);
-std::optional<QByteArray> secret(const QDBusObjectPath &item);
+// Why the service did not do what was asked.
+enum class Failure {
+    NoService, // nothing serves org.freedesktop.secrets, or it went away
+    Locked,    // the items stay locked: the unlock was dismissed, left open too long, or not to be asked
+    TimedOut,  // no answer in time
+    Refused,   // the service answered with an error, or with something that is not a valid answer
+};
+
+// A value, or why there is none.
+template <typename T>
+class Answer
+{
+public:
+    Answer(T value) : m_outcome(std::move(value)) {}
+    Answer(Failure failure) : m_outcome(failure) {}
+
+    bool ok() const { return std::holds_alternative<T>(m_outcome); }
+    const T &value() const { return std::get<T>(m_outcome); }
+    T &value() { return std::get<T>(m_outcome); }
+    Failure failure() const { return std::get<Failure>(m_outcome); }
+
+private:
+    std::variant<T, Failure> m_outcome;
+};
+
+struct Done {};
+
+enum class Prompting { Allowed, Never };
+
+struct Limits {
+    std::chrono::milliseconds call{5000};    // a call that shows nothing to the user
+    std::chrono::milliseconds prompt{120000}; // a dialog of the service, before it is dismissed
+};
+Limits limits();
+void setLimits(const Limits &limits);
+
+// Calls `appeared` whenever a Secret Service takes its name on the session bus, while `context` lives.
+void watchForService(QObject *context, std::function<void()> appeared);
+
+// The items whose attributes include all of these, in every collection. Locked ones are unlocked
+// first, through the service's prompt when that is allowed; they fail as Locked only when no item is
+// left to use.
+QCoro::Task<Answer<QList<QDBusObjectPath>>> findItems(Attributes attributes, Prompting prompting);
+QCoro::Task<Answer<QByteArray>> secret(QDBusObjectPath item);
+// When the item was last changed, in seconds since 1970.
+QCoro::Task<Answer<quint64>> modified(QDBusObjectPath item);
 // Into the default collection (made when there is none), replacing its item with the same attributes.
-bool storeItem(const QString &label, const Attributes &attributes, const QByteArray &secret,
-               const QString &contentType);
-bool deleteItem(const QDBusObjectPath &item);
+QCoro::Task<Answer<QDBusObjectPath>> storeItem(QString label, Attributes attributes, QByteArray secret,
+                                               QString contentType);
+QCoro::Task<Answer<Done>> deleteItem(QDBusObjectPath item);
 
 } // namespace SecretService

@@ -1,8 +1,11 @@
 #include "service/Keychain.h"
 
-#include "platform/SecretService.h"
-
+#include <QCoroSignal>
+#include <QObject>
 #include <QStringDecoder>
+#include <QTimer>
+
+using SecretService::Answer;
 
 namespace {
 
@@ -13,31 +16,163 @@ SecretService::Attributes attributesOf(const QString &service, const QString &ac
     return {{QStringLiteral("service"), service}, {QStringLiteral("account"), account}};
 }
 
-} // namespace
-
-std::optional<QString> Keychain::read(const QString &service, const QString &account)
+// Hands out turns in the order they were asked for; the next one starts from the event loop.
+class Turns : public QObject
 {
-    const QList<QDBusObjectPath> items = SecretService::findItems(attributesOf(service, account));
-    if (items.isEmpty())
-        return std::nullopt;
-    const std::optional<QByteArray> bytes = SecretService::secret(items.first());
-    if (!bytes)
-        return std::nullopt;
+    Q_OBJECT
+
+public:
+    QCoro::Task<> wait()
+    {
+        const quint64 ticket = m_issued++;
+        while (ticket != m_serving)
+            co_await qCoro(this, &Turns::advanced);
+    }
+
+    void done()
+    {
+        ++m_serving;
+        QTimer::singleShot(0, this, &Turns::advanced);
+    }
+
+signals:
+    void advanced();
+
+private:
+    quint64 m_issued = 0;
+    quint64 m_serving = 0;
+};
+
+Turns &turns()
+{
+    static Turns instance;
+    return instance;
+}
+
+// One keychain operation's turn, ended whichever way the operation returns.
+class Turn
+{
+public:
+    Turn() = default;
+    Turn(const Turn &) = delete;
+    ~Turn() { turns().done(); }
+};
+
+std::optional<QString> decodedText(const QByteArray &bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(*bytes);
+    QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;
 }
 
-void Keychain::save(const QString &text, const QString &service, const QString &account)
+Keychain::Reading unavailable(Keychain::Failure failure)
 {
-    SecretService::storeItem(QStringLiteral("蓝杉杉考勤登录令牌"), attributesOf(service, account), text.toUtf8(),
-                             QStringLiteral("text/plain"));
+    return {Keychain::Reading::Outcome::Unavailable, QString(), failure};
 }
 
-void Keychain::deleteItem(const QString &service, const QString &account)
+// Of several items of the pair (another program's, or left in a second collection), the one changed
+// last is the one in use.
+QCoro::Task<Answer<QDBusObjectPath>> newest(QList<QDBusObjectPath> items)
 {
-    for (const QDBusObjectPath &item : SecretService::findItems(attributesOf(service, account)))
-        SecretService::deleteItem(item);
+    QDBusObjectPath chosen = items.first();
+    if (items.size() == 1)
+        co_return chosen;
+    quint64 chosenModified = 0;
+    for (const QDBusObjectPath &item : items) {
+        const Answer<quint64> modified = co_await SecretService::modified(item);
+        if (!modified.ok())
+            co_return modified.failure();
+        if (modified.value() > chosenModified) {
+            chosen = item;
+            chosenModified = modified.value();
+        }
+    }
+    co_return chosen;
 }
+
+} // namespace
+
+QCoro::Task<Keychain::Reading> Keychain::read(QString service, QString account, Prompting prompting)
+{
+    co_await turns().wait();
+    const Turn turn;
+    const Answer<QList<QDBusObjectPath>> items =
+        co_await SecretService::findItems(attributesOf(service, account), prompting);
+    if (!items.ok())
+        co_return unavailable(items.failure());
+    if (items.value().isEmpty())
+        co_return Reading{};
+    const Answer<QDBusObjectPath> item = co_await newest(items.value());
+    if (!item.ok())
+        co_return unavailable(item.failure());
+    const Answer<QByteArray> bytes = co_await SecretService::secret(item.value());
+    if (!bytes.ok())
+        co_return unavailable(bytes.failure());
+    const std::optional<QString> text = decodedText(bytes.value());
+    if (!text)
+        co_return Reading{};
+    co_return Reading{Reading::Outcome::Found, *text};
+}
+
+QCoro::Task<Keychain::Change> Keychain::save(QString text, QString service, QString account)
+{
+    co_await turns().wait();
+    const Turn turn;
+    const SecretService::Attributes attributes = attributesOf(service, account);
+    const Answer<QDBusObjectPath> stored = co_await SecretService::storeItem(
+        QStringLiteral("蓝杉杉考勤登录令牌"), attributes, text.toUtf8(), QStringLiteral("text/plain"));
+    if (!stored.ok())
+        co_return Change{stored.failure()};
+    // Copies in other collections would outlive this save and could be read in its place.
+    const Answer<QList<QDBusObjectPath>> items = co_await SecretService::findItems(attributes, Prompting::Allowed);
+    if (!items.ok())
+        co_return Change{};
+    for (const QDBusObjectPath &item : items.value()) {
+        if (item != stored.value())
+            co_await SecretService::deleteItem(item);
+    }
+    co_return Change{};
+}
+
+QCoro::Task<Keychain::Change> Keychain::deleteItem(QString service, QString account,
+                                                   std::optional<QString> onlyHolding)
+{
+    co_await turns().wait();
+    const Turn turn;
+    const Answer<QList<QDBusObjectPath>> items =
+        co_await SecretService::findItems(attributesOf(service, account), Prompting::Allowed);
+    if (!items.ok())
+        co_return Change{items.failure()};
+    for (const QDBusObjectPath &item : items.value()) {
+        if (onlyHolding) {
+            const Answer<QByteArray> bytes = co_await SecretService::secret(item);
+            if (!bytes.ok())
+                co_return Change{bytes.failure()};
+            if (decodedText(bytes.value()) != onlyHolding)
+                continue;
+        }
+        const Answer<SecretService::Done> deleted = co_await SecretService::deleteItem(item);
+        if (!deleted.ok())
+            co_return Change{deleted.failure()};
+    }
+    co_return Change{};
+}
+
+QString Keychain::describe(Failure failure)
+{
+    switch (failure) {
+    case Failure::NoService:
+        return QStringLiteral("没有可用的钥匙串服务");
+    case Failure::Locked:
+        return QStringLiteral("钥匙串未解锁");
+    case Failure::TimedOut:
+        return QStringLiteral("钥匙串没有响应");
+    case Failure::Refused:
+        break;
+    }
+    return QStringLiteral("钥匙串拒绝了请求");
+}
+
+#include "Keychain.moc"

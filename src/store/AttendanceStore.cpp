@@ -4,8 +4,8 @@
 #include "platform/UserDefaults.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderLedger.h"
+#include "platform/SecretService.h"
 #include "service/AttendanceAPI.h"
-#include "service/Keychain.h"
 #include "service/ServiceHost.h"
 #include "store/MenuTitle.h"
 #include "store/SignInText.h"
@@ -65,16 +65,20 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
     if (!startPolling)
         return;
 
-    // Before any timer: a locked keychain waits for the user in its own dialog, with events flowing.
-    publish(m_token, Keychain::read(Keychain::tokenService, Keychain::tokenAccount), &AttendanceStore::tokenChanged);
+    // The keychain may wait for the user in its own dialog: the token comes when it answers.
+    publish(m_token, std::optional<QString>(), &AttendanceStore::tokenChanged);
+    m_tokenUnread = true;
+    SecretService::watchForService(this, [this] {
+        if (m_tokenUnread)
+            startDetached(this, [](AttendanceStore &store) { return store.restoreToken(); });
+    });
+    startDetached(this, [](AttendanceStore &store) { return store.restoreToken(); });
     m_notifications = new AttendanceNotifications(this);
     m_reminderTimer = repeatingTimer(5'000, this);
     connect(m_reminderTimer, &QTimer::timeout, this,
             [this] { startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); }); });
     m_ticker = repeatingTimer(60'000, this);
     connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
-    if (m_token)
-        startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
 }
 
 AttendanceStore::~AttendanceStore()
@@ -123,6 +127,79 @@ QString AttendanceStore::menuTitle() const
     return menuTitleFor(m_token.has_value(), m_day, m_isBusy, now());
 }
 
+void AttendanceStore::applyStoredToken(const Keychain::Reading &reading)
+{
+    m_tokenUnread = reading.outcome == Keychain::Reading::Outcome::Unavailable;
+    if (m_tokenUnread) {
+        publish(m_message, QStringLiteral("未能读取保存的登录（%1）").arg(Keychain::describe(reading.failure)),
+                &AttendanceStore::messageChanged);
+        return;
+    }
+    publish(m_message, QString(), &AttendanceStore::messageChanged);
+    if (reading.isFound())
+        publish(m_token, reading.token(), &AttendanceStore::tokenChanged);
+}
+
+QCoro::Task<> AttendanceStore::restoreToken()
+{
+    const quint64 signInChanges = m_signInChanges;
+    const QPointer<AttendanceStore> self(this);
+    const Keychain::Reading reading = co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount);
+    // A sign-in or sign-out while the keychain was asked is newer than what it held; an earlier read
+    // may have answered already.
+    if (!self || signInChanges != m_signInChanges || !m_tokenUnread)
+        co_return;
+    applyStoredToken(reading);
+    if (m_token)
+        co_await refresh();
+}
+
+// Started at once, not from the event loop, so that keychain operations queue in the order the user
+// acted: a sign-out's delete always follows the save of the sign-in before it.
+QCoro::Task<> AttendanceStore::saveToken(QString token)
+{
+    const QPointer<AttendanceStore> self(this);
+    const Keychain::Change saved = co_await Keychain::save(token, Keychain::tokenService, Keychain::tokenAccount);
+    // After a sign-out meanwhile, the sign-out's own delete (queued behind this save) removes the item.
+    if (!self || saved.ok() || m_token != token)
+        co_return;
+    publish(m_message, QStringLiteral("登录未能保存到钥匙串（%1），下次启动需重新登录").arg(Keychain::describe(*saved.failure)),
+            &AttendanceStore::messageChanged);
+}
+
+QCoro::Task<> AttendanceStore::deleteToken(std::optional<QString> token, bool refused)
+{
+    const quint64 signInChanges = m_signInChanges;
+    const QPointer<AttendanceStore> self(this);
+    // Built before the co_await: g++ 12 destroys a temporary of a conditional inside one twice.
+    const std::optional<QString> onlyHolding = refused ? token : std::nullopt;
+    const Keychain::Change deleted =
+        co_await Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount, onlyHolding);
+    // A refused token is no sign-in to go back to; the service's own text stays in the message line.
+    if (!self || deleted.ok() || refused || !token || signInChanges != m_signInChanges)
+        co_return;
+    const Keychain::Failure failure = *deleted.failure;
+    if (failure == Keychain::Failure::NoService) {
+        publish(m_message, QStringLiteral("已退出登录，但钥匙串中的登录未能删除（%1）").arg(Keychain::describe(failure)),
+                &AttendanceStore::messageChanged);
+        co_return;
+    }
+    // The keychain still holds the token and would sign the user in at the next start: show that.
+    setSignedInToken(token);
+    co_await refresh();
+    if (!self || m_token != token)
+        co_return;
+    publish(m_message, QStringLiteral("未能退出登录：%1，请稍后再试").arg(Keychain::describe(failure)),
+            &AttendanceStore::messageChanged);
+}
+
+void AttendanceStore::setSignedInToken(std::optional<QString> token)
+{
+    ++m_signInChanges;
+    m_tokenUnread = false;
+    publish(m_token, std::move(token), &AttendanceStore::tokenChanged);
+}
+
 bool AttendanceStore::saveServiceHost(const QString &host)
 {
     if (!::saveServiceHost(host))
@@ -166,7 +243,7 @@ QCoro::Task<> AttendanceStore::refresh()
     } else {
         const QString description = result.error().description;
         if (meansSignedOut(description))
-            logout();
+            signOut(true);
         publish(m_message, description, &AttendanceStore::messageChanged);
     }
     publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
@@ -216,12 +293,12 @@ QCoro::Task<> AttendanceStore::login()
         publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
         co_return;
     }
-    publish(m_token, std::optional(result.value().token), &AttendanceStore::tokenChanged);
+    setSignedInToken(result.value().token);
     publish(m_userName, result.value().user.name, &AttendanceStore::userNameChanged);
     publish(m_password, QString(), &AttendanceStore::passwordChanged);
     // The field may have been edited while waiting; what is remembered is its text now.
     UserDefaults::standard().setValue(usernameKey, SignInText::trimmedOfWhiteSpace(m_username));
-    Keychain::save(*m_token, Keychain::tokenService, Keychain::tokenAccount);
+    [[maybe_unused]] const QCoro::Task<> saving = saveToken(*m_token);
     publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
     co_await refresh();
 }
@@ -257,20 +334,28 @@ void AttendanceStore::closeFeishuLogin()
 
 void AttendanceStore::acceptFeishuToken(const QString &token)
 {
-    publish(m_token, std::optional(token), &AttendanceStore::tokenChanged);
+    setSignedInToken(token);
     publish(m_password, QString(), &AttendanceStore::passwordChanged);
-    Keychain::save(token, Keychain::tokenService, Keychain::tokenAccount);
+    [[maybe_unused]] const QCoro::Task<> saving = saveToken(token);
     startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
 }
 
 void AttendanceStore::logout()
 {
+    signOut(false);
+}
+
+void AttendanceStore::signOut(bool refused)
+{
     closeFeishuLogin();
-    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
-    publish(m_token, std::optional<QString>(), &AttendanceStore::tokenChanged);
+    const std::optional<QString> token = m_token;
+    setSignedInToken(std::nullopt);
     publish(m_day, std::optional<AttendanceDay>(), &AttendanceStore::dayChanged);
     publish(m_userName, QString(), &AttendanceStore::userNameChanged);
     m_reminderUserId.clear();
     publish(m_message, QString(), &AttendanceStore::messageChanged);
     m_lastRefresh = distantPast();
+    if (m_writesKeychain) {
+        [[maybe_unused]] const QCoro::Task<> deleting = deleteToken(token, refused);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/AttendanceDay.h"
+#include "service/Keychain.h"
 #include "service/ServiceRecords.h"
 
 #include <QCoroTask>
@@ -35,8 +36,9 @@ class AttendanceStore : public QObject
 public:
     using Clock = std::function<QDateTime()>;
 
-    // With polling, the token comes from the keychain (replacing initialToken), today's record is
-    // fetched at once and then about every two minutes, and reminders are checked every 5 seconds.
+    // With polling, the token comes from the keychain (replacing initialToken) as soon as it answers, and
+    // again when a keychain service appears later; today's record is fetched once the token is there and
+    // then about every two minutes, and reminders are checked every 5 seconds.
     explicit AttendanceStore(bool startPolling = true, std::optional<QString> initialToken = std::nullopt,
                              QObject *parent = nullptr);
     ~AttendanceStore() override;
@@ -64,6 +66,11 @@ public:
 
     // The tray's title now; re-read it on every changed().
     QString menuTitle() const;
+
+    // Takes what the keychain holds: the token, or a message saying why it could not be read.
+    void applyStoredToken(const Keychain::Reading &reading);
+    // For a reader beside the tray program: signing out then changes nothing in the keychain.
+    void leaveKeychainAlone() { m_writesKeychain = false; }
 
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
@@ -106,6 +113,12 @@ private slots:
 
 private:
     QCoro::Task<> prepareNotifications();
+    QCoro::Task<> restoreToken();
+    QCoro::Task<> saveToken(QString token);
+    QCoro::Task<> deleteToken(std::optional<QString> token, bool refused);
+    // Signs out; a token the service refused is removed from the keychain only if it is still the one there.
+    void signOut(bool refused);
+    void setSignedInToken(std::optional<QString> token);
     void acceptFeishuToken(const QString &token);
     void closeFeishuLogin();
     // Assigns an observable property and announces it.
@@ -136,4 +149,7 @@ private:
     QString m_reminderUserId;
     bool m_isNotifying = false;
     Clock m_clock;
+    bool m_writesKeychain = true;
+    bool m_tokenUnread = false;   // the keychain has not answered yet, or could not be read
+    quint64 m_signInChanges = 0; // counts sign-ins and sign-outs, so late keychain answers know their place
 };

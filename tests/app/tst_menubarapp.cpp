@@ -4,6 +4,7 @@
 #include "app/StatusLine.h"
 #include "platform/StatusNotifierItem.h"
 #include "service/Keychain.h"
+#include "support/Await.h"
 #include "store/MenuTitle.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
@@ -66,7 +67,7 @@ void MenuBarAppTest::init()
 {
     m_watcher = std::make_unique<StatusWatcherProcess>();
     QVERIFY(m_watcher->start());
-    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }
@@ -236,7 +237,7 @@ void MenuBarAppTest::statusLine()
     QFETCH(int, answer);
     QFETCH(QString, expectedClass);
     if (!signedIn)
-        Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+        QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const QByteArray record = todaysRecord(before);
     const QByteArray noRecord = testData("attendance-at-work.json"); // another day
@@ -271,7 +272,7 @@ void MenuBarAppTest::statusLineBesideTheRunningApp()
     m_standin.setScript({{200, testData("attendance-at-work.json")}});
     QVERIFY(runStatusLine({"--status"}).startsWith("考勤"));
     QCOMPARE(app->store().token(), QStringLiteral("tok"));
-    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("tok"));
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
     QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // the status line shows no item
 }
 

@@ -35,6 +35,7 @@ private slots:
     void unusablePeerKeysAreRefused_data();
     void unusablePeerKeysAreRefused();
     void malformedSecretsDoNotOpen();
+    void leadingZerosOfEitherKeyAgree();
 };
 
 void SecretCipherTest::hkdfMatchesTheRfcVector()
@@ -60,7 +61,7 @@ void SecretCipherTest::twoPartiesAgreeAndRoundTrip()
     SecretCipher ours;
     SecretCipher theirs;
     QVERIFY(!ours.seal(plain));
-    QVERIFY(!ours.publicKey().isEmpty() && ours.publicKey().size() <= 128);
+    QCOMPARE(ours.publicKey().size(), 128);
     QVERIFY(ours.agree(theirs.publicKey()));
     QVERIFY(theirs.agree(ours.publicKey()));
 
@@ -102,6 +103,29 @@ void SecretCipherTest::malformedSecretsDoNotOpen()
     QVERIFY(!theirs.open({sealed.iv.left(8), sealed.data}));
     QVERIFY(!theirs.open({sealed.iv, sealed.data.left(15)}));
     QVERIFY(!theirs.open({sealed.iv, QByteArray()}));
+}
+
+void SecretCipherTest::leadingZerosOfEitherKeyAgree()
+{
+    // About one key in 256 has a zero top byte: ours must still go out 128 bytes long, and a peer's key
+    // with a sign byte in front (129 bytes) or with its zeros dropped must agree all the same.
+    for (int pair = 0; pair < 3000; ++pair) {
+        SecretCipher ours;
+        QCOMPARE(ours.publicKey().size(), 128);
+        if (pair >= 20 && ours.publicKey().at(0) != '\0')
+            continue;
+        SecretCipher withSignByte;
+        SecretCipher withoutZeros;
+        QByteArray stripped = ours.publicKey();
+        while (stripped.startsWith('\0'))
+            stripped.remove(0, 1);
+        QVERIFY(withSignByte.agree('\0' + ours.publicKey()));
+        QVERIFY(withoutZeros.agree(stripped));
+        QVERIFY(ours.agree(QByteArray(3, '\0') + withSignByte.publicKey()));
+        QCOMPARE(withSignByte.open(*ours.seal("token")), QByteArray("token"));
+        QVERIFY(ours.agree(withoutZeros.publicKey()));
+        QCOMPARE(withoutZeros.open(*ours.seal("token")), QByteArray("token"));
+    }
 }
 
 QTEST_GUILESS_MAIN(SecretCipherTest)

@@ -1,4 +1,5 @@
 #include "service/Keychain.h"
+#include "support/Await.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -102,14 +103,14 @@ void KeychainTest::init()
 {
     if (qEnvironmentVariableIsSet("DYX_NO_SECRET_SERVICE") != (QTest::currentTestFunction() == QByteArrayLiteral("withoutSecretService")))
         QSKIP("runs in the other kind of session");
-    Keychain::deleteItem(m_service, m_account);
+    QCoro::waitFor(Keychain::deleteItem(m_service, m_account));
 }
 
 void KeychainTest::readWithoutItem()
 {
-    QVERIFY(!Keychain::read(m_service, m_account));
-    Keychain::deleteItem(m_service, m_account); // nothing there: no effect, no report
-    QVERIFY(!Keychain::read(m_service, m_account));
+    QVERIFY(!awaitTask(Keychain::read(m_service, m_account)).token());
+    QCoro::waitFor(Keychain::deleteItem(m_service, m_account)); // nothing there: no effect, no report
+    QVERIFY(!awaitTask(Keychain::read(m_service, m_account)).token());
 }
 
 void KeychainTest::saveReplacesTheOneItem_data()
@@ -126,32 +127,32 @@ void KeychainTest::saveReplacesTheOneItem()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
-    Keychain::save(first, m_service, m_account);
-    Keychain::save(second, m_service, m_account);
-    QCOMPARE(Keychain::read(m_service, m_account), second);
+    QCoro::waitFor(Keychain::save(first, m_service, m_account));
+    QCoro::waitFor(Keychain::save(second, m_service, m_account));
+    QCOMPARE(awaitTask(Keychain::read(m_service, m_account)).token(), second);
     const QByteArray items = secretTool({"search", "--all", "service", m_service, "account", m_account});
     QCOMPARE(items.count("[/"), 1);
 }
 
 void KeychainTest::deleteThenRead()
 {
-    Keychain::save(QStringLiteral("token"), m_service, m_account);
-    Keychain::deleteItem(m_service, m_account);
-    QVERIFY(!Keychain::read(m_service, m_account));
+    QCoro::waitFor(Keychain::save(QStringLiteral("token"), m_service, m_account));
+    QCoro::waitFor(Keychain::deleteItem(m_service, m_account));
+    QVERIFY(!awaitTask(Keychain::read(m_service, m_account)).token());
 }
 
 void KeychainTest::everySessionAgreesWithTheService()
 {
     // Each read agrees on a fresh session key; about one in 256 shared values starts with a zero byte,
     // which both sides must keep.
-    Keychain::save(QStringLiteral("token"), m_service, m_account);
+    QCoro::waitFor(Keychain::save(QStringLiteral("token"), m_service, m_account));
     for (int read = 0; read < 1000; ++read)
-        QCOMPARE(Keychain::read(m_service, m_account), QStringLiteral("token"));
+        QCOMPARE(awaitTask(Keychain::read(m_service, m_account)).token(), QStringLiteral("token"));
 }
 
 void KeychainTest::lockedKeyringAsksThroughItsPrompt()
 {
-    Keychain::save(QStringLiteral("token"), m_service, m_account);
+    QCoro::waitFor(Keychain::save(QStringLiteral("token"), m_service, m_account));
     const QDBusObjectPath collection = defaultCollection();
     QCOMPARE(callSecrets(secretsPath, serviceInterface, QStringLiteral("Lock"),
                          {QVariant::fromValue(QList<QDBusObjectPath>{collection})})
@@ -162,31 +163,31 @@ void KeychainTest::lockedKeyringAsksThroughItsPrompt()
     connect(&user, &QTimer::timeout, this, [&dismissed] { dismissed += dismissOpenPrompts(); });
     user.start(100);
     // The read waits for the answer to the keyring's own dialog while the program's events keep flowing.
-    const std::optional<QString> whileLocked = Keychain::read(m_service, m_account);
+    const std::optional<QString> whileLocked = awaitTask(Keychain::read(m_service, m_account)).token();
     user.stop();
     QVERIFY(unlockWithPassword(collection));
     QVERIFY(dismissed >= 1);
     QVERIFY(!whileLocked);
-    QCOMPARE(Keychain::read(m_service, m_account), QStringLiteral("token"));
+    QCOMPARE(awaitTask(Keychain::read(m_service, m_account)).token(), QStringLiteral("token"));
 }
 
 void KeychainTest::bytesThatAreNotUtf8ReadAsAbsent()
 {
     secretTool({"store", "--label=seeded", "service", m_service, "account", m_account}, "\xff\xfe token");
     QVERIFY(!secretTool({"search", "--all", "service", m_service}).isEmpty());
-    QVERIFY(!Keychain::read(m_service, m_account));
+    QVERIFY(!awaitTask(Keychain::read(m_service, m_account)).token());
 }
 
 void KeychainTest::tokenItemIsTheUsersToo()
 {
     secretTool({"store", "--label=seeded", "service", Keychain::tokenService, "account", Keychain::tokenAccount},
                "from-outside");
-    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("from-outside"));
-    Keychain::save(QStringLiteral("ours"), Keychain::tokenService, Keychain::tokenAccount);
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("from-outside"));
+    QCoro::waitFor(Keychain::save(QStringLiteral("ours"), Keychain::tokenService, Keychain::tokenAccount));
     QCOMPARE(secretTool({"lookup", "service", Keychain::tokenService, "account", Keychain::tokenAccount}), "ours");
     const QByteArray items = secretTool({"search", "--all", "service", Keychain::tokenService});
     QCOMPARE(items.count("[/"), 1); // the seeded item was replaced, not joined by a second one
-    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     QVERIFY(secretTool({"lookup", "service", Keychain::tokenService, "account", Keychain::tokenAccount}).isEmpty());
 }
 
@@ -194,9 +195,13 @@ void KeychainTest::withoutSecretService()
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(!Keychain::read(m_service, m_account));
-    Keychain::save(QStringLiteral("token"), m_service, m_account);
-    Keychain::deleteItem(m_service, m_account);
+    // Unavailable is not "no token", and nothing is reported done that was not.
+    const Keychain::Reading reading = awaitTask(Keychain::read(m_service, m_account));
+    QCOMPARE(reading.outcome, Keychain::Reading::Outcome::Unavailable);
+    QCOMPARE(reading.failure, Keychain::Failure::NoService);
+    QCOMPARE(QCoro::waitFor(Keychain::save(QStringLiteral("token"), m_service, m_account)).failure,
+             Keychain::Failure::NoService);
+    QCOMPARE(QCoro::waitFor(Keychain::deleteItem(m_service, m_account)).failure, Keychain::Failure::NoService);
     QVERIFY2(elapsed.elapsed() < 2000, "the keychain calls must fail fast, not hang");
 }
 

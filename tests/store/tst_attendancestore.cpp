@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "service/Keychain.h"
+#include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 
@@ -203,7 +204,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QFETCH(QString, message);
 
     auto store = signedInStore();
-    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     refreshWith(*store, testData("attendance-today.json"));
     m_standin.setScript({{status, refusal(text)}});
     QCoro::waitFor(store->refresh());
@@ -212,7 +213,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QCOMPARE(!store->token(), signsOut);
     QCOMPARE(!store->day(), signsOut);
     QCOMPARE(store->userName().isEmpty(), signsOut);
-    QCOMPARE(!Keychain::read(Keychain::tokenService, Keychain::tokenAccount), signsOut);
+    QCOMPARE(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), signsOut);
     QVERIFY(!store->isBusy());
 }
 

@@ -40,7 +40,7 @@ void PollingTest::initTestCase()
 
 void PollingTest::init()
 {
-    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }
@@ -69,7 +69,7 @@ void PollingTest::tokenInTheVaultIsFetchedAtOnce()
 
 void PollingTest::emptyVaultEndsSignedOut()
 {
-    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     const AttendanceStore store(true, QStringLiteral("initial"));
     QVERIFY(!store.token());
     QTest::qWait(200);
@@ -128,8 +128,8 @@ void PollingTest::tickAfterAFailedFetchFetches()
 void PollingTest::destroyedStoreStartsNothing()
 {
     auto store = std::make_unique<AttendanceStore>(true);
-    QVERIFY(store->token());
-    store.reset(); // before the first fetch, queued at construction, could run
+    QVERIFY(!store->token()); // the keychain answers later
+    store.reset(); // before the keychain's answer, and the fetch it would start, could arrive
     QTest::qWait(200);
     QVERIFY(m_standin.takeRequests().isEmpty());
 }

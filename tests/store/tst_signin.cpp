@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 #include "service/Keychain.h"
+#include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 
@@ -37,7 +38,7 @@ void SignInTest::initTestCase()
 
 void SignInTest::init()
 {
-    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     m_standin.takeRequests();
 }
 
@@ -108,7 +109,7 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QVERIFY(store.password().isEmpty());
     QVERIFY(!store.isBusy());
     QCOMPARE(UserDefaults::standard().value("dyx.menubar.username").toString(), sent);
-    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("tok-123"));
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok-123"));
 }
 
 void SignInTest::failedSignInKeepsTheForm()

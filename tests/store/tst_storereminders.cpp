@@ -59,7 +59,7 @@ void StoreRemindersTest::initTestCase()
 
 void StoreRemindersTest::init()
 {
-    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     UserDefaults::standard().setValue(ledgerKey, 0);
     UserDefaults::standard().setValue("dyx.punchReminders.enabled", true);
     m_standin.takeRequests();
@@ -191,7 +191,7 @@ void StoreRemindersTest::twoChecksRacingPostOnce()
 
 void StoreRemindersTest::testNotification()
 {
-    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount); // works signed out too
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
     AttendanceStore store(true);
     QCoro::waitFor(store.testPunchNotification());
     QCOMPARE(store.reminderMessage(), "请在系统设置中允许蓝杉杉考勤发送通知。");

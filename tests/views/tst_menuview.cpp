@@ -179,7 +179,7 @@ void MenuViewTest::accountOfSpacesCannotSignIn()
 void MenuViewTest::errorLineComesBeforeTheReminderLine()
 {
     // Polling, so that the store has its notification sender.
-    Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({{200, testData("attendance-at-work.json")}, {500, {}}});
     const auto store = std::make_unique<AttendanceStore>(true);
     store->setClock([this] { return m_now; });

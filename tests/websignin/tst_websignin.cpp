@@ -1,6 +1,7 @@
 #include "store/AttendanceStore.h"
 
 #include "service/Keychain.h"
+#include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Windows.h"
@@ -82,7 +83,7 @@ void WebSignInTest::initTestCase()
 
 void WebSignInTest::init()
 {
-    Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount);
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     for (StandinProcess *standin : {&m_standin, &m_manualStandin}) {
         standin->takeRequests();
         standin->takeSeenTokens();
@@ -106,12 +107,12 @@ void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
     // Not the item that the Feishu page on the other host keeps under the same name.
     QVERIFY2(token.endsWith(".standin-signature"), qPrintable(token));
     QVERIFY(store.password().isEmpty());
-    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), token);
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
     QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000); // the refresh with the website's token
     QCOMPARE(store.userName(), "林晓雨");
 
     store.logout();
-    QVERIFY(!Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    QVERIFY(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token());
     m_standin.takeRequests();
 
     // The website still holds its sign-in: the next web sign-in needs no sign-in flow.
