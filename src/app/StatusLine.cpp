@@ -39,7 +39,11 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
 QCoro::Task<int> print(bool json)
 {
     AttendanceStore store(false, Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
-    co_await store.refresh();
+    try {
+        co_await store.refresh();
+    } catch (...) {
+        store.recoverFromFailure(); // the line is printed, and the program ends, whatever went wrong
+    }
     const QByteArray line = json ? QJsonDocument(describe(store, store.now())).toJson(QJsonDocument::Compact)
                                  : store.menuTitle().toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
