@@ -36,6 +36,7 @@ private slots:
     void statusLine_data();
     void statusLine();
     void statusLineBesideTheRunningApp();
+    void statusLineEndsOnABrokenReply();
 
 private:
     std::unique_ptr<AttendanceMenuBarApp> startedApp();
@@ -256,6 +257,15 @@ void MenuBarAppTest::statusLineBesideTheRunningApp()
     QCOMPARE(app->store().token(), QStringLiteral("tok"));
     QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("tok"));
     QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // the status line shows no item
+}
+
+void MenuBarAppTest::statusLineEndsOnABrokenReply()
+{
+    m_standin.setScript({{200, testData("attendance-beyond-double.json")}});
+    const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
+    QCOMPARE(json["message"].toString(), "服务返回的数据无法解析：数值超出范围");
+    QCOMPARE(json["class"].toString(), "no-data");
+    QCOMPARE(Keychain::read(Keychain::tokenService, Keychain::tokenAccount), QStringLiteral("tok"));
 }
 
 QTEST_MAIN(MenuBarAppTest)
