@@ -48,7 +48,11 @@ QCoro::Task<int> print(bool json)
     AttendanceStore store(false);
     store.leaveKeychainAlone();
     store.applyStoredToken(reading);
-    co_await store.refresh();
+    try {
+        co_await store.refresh();
+    } catch (...) {
+        store.recoverFromFailure(); // the line is printed, and the program ends, whatever went wrong
+    }
     const QByteArray line = json ? QJsonDocument(describe(store, store.now())).toJson(QJsonDocument::Compact)
                                  : store.menuTitle().toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);

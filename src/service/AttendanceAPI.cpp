@@ -1,5 +1,6 @@
 #include "service/AttendanceAPI.h"
 
+#include "service/ReplyLimits.h"
 #include "service/ServiceHost.h"
 #include "service/TransportErrors.h"
 #include "service/WireDecoding.h"
@@ -14,9 +15,6 @@
 #include <memory>
 
 namespace {
-
-// Set on replies that we abort ourselves, so that their cancellation is not taken for a timeout.
-constexpr char abortedByClient[] = "dyx.abortedByClient";
 
 struct DeleteLater
 {
@@ -42,12 +40,6 @@ bool fitsInHeader(const QString &value)
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
 }
 
-bool isTransportFailure(QNetworkReply::NetworkError error)
-{
-    // Content and server errors (201-299, 401-499) only mirror the HTTP status, which is judged on its own.
-    return error != QNetworkReply::NoError && (error < 200 || (error > 299 && error < 400));
-}
-
 } // namespace
 
 AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(apiBaseURL(), serviceCaCertificates(), parent) {}
@@ -69,10 +61,8 @@ AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates
 AttendanceAPI::~AttendanceAPI()
 {
     for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>()) {
-        if (reply->isRunning()) {
-            reply->setProperty(abortedByClient, true);
+        if (reply->isRunning())
             reply->abort();
-        }
     }
 }
 
@@ -105,7 +95,9 @@ QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> 
     QUrl url = m_baseURL;
     url.setPath(url.path() + QLatin1Char('/') + path);
     QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_timeout.count()));
+    // Qt would follow a redirect to any https host with the token and re-post the password there. The
+    // service has no reason to redirect its API, so none is followed: a 3xx is an answer like any other.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Content-Type", "application/json");
     if (token)
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
@@ -113,14 +105,18 @@ QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> 
         request.setSslConfiguration(*m_tls);
 
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(m_network->post(request, *json));
+    const ReplyLimits *limits = new ReplyLimits(reply.get(), m_timeout);
     co_await reply.get();
 
-    if (isTransportFailure(reply->error())) {
-        const bool timedOut = !reply->property(abortedByClient).toBool();
-        co_return ServiceError{ServiceError::Kind::Transport, transportErrorDescription(reply->error(), timedOut)};
-    }
+    if (limits->breach())
+        co_return *limits->breach();
+    // Qt reports some statuses (400, 407, 418, …) as transport errors, yet they are answers of the service.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        co_return APIErrorType::invalidResponse();
+    if (reply->error() != QNetworkReply::NoError)
+        co_return ServiceError{ServiceError::Kind::Transport, transportErrorDescription(reply->error())};
+    if (!status.isValid())
         co_return APIErrorType::invalidResponse();
 
     Result<APIEnvelope<T>> envelope = decodeEnvelope<T>(reply->readAll());

@@ -34,7 +34,8 @@ public:
 
     // For a host entered while the program runs; calls already sent keep theirs.
     void setBaseURL(QUrl baseURL) { m_baseURL = std::move(baseURL); }
-    // 60 s in the product; tests shorten it.
+    // The deadline of each call, from sending to the last byte of the reply: 60 s in the product; tests
+    // shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:

@@ -10,7 +10,7 @@ struct ServiceError
         Setup,           // no usable service host or token; nothing was sent
         Serialisation,   // the request body could not be written; nothing was sent
         Transport,       // the transfer failed (network, TLS, timeout)
-        InvalidResponse, // the reply's HTTP status is outside 200 to 299
+        InvalidResponse, // the reply's HTTP status is outside 200 to 299, or the reply is too large
         Decoding,        // the reply body is not a valid envelope
         Request,         // the service refused, or sent no payload
     };

@@ -1,10 +1,10 @@
 #include "service/TransportErrors.h"
 
-QString transportErrorDescription(QNetworkReply::NetworkError error, bool timedOut)
+QString transportErrorDescription(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::OperationCanceledError:
-        return timedOut ? QStringLiteral("连接考勤服务超时，请检查网络后重试") : QStringLiteral("请求已取消");
+        return QStringLiteral("请求已取消");
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
         return QStringLiteral("连接考勤服务超时，请检查网络后重试");

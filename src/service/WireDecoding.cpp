@@ -96,6 +96,11 @@ Result<APIEnvelope<T>> decodeEnvelope(const QByteArray &body)
     } catch (const Json::parse_error &error) {
         return decodingError(
             QStringLiteral("服务返回的数据不是有效的 JSON（第 %1 个字节附近）").arg(error.byte));
+    } catch (const Json::out_of_range &) {
+        // A number beyond the range of a double, in any member, even one that is never read.
+        return decodingError(QStringLiteral("服务返回的数据无法解析：数值超出范围"));
+    } catch (const Json::exception &) {
+        return decodingError(QStringLiteral("服务返回的数据无法解析"));
     }
     if (tooDeep)
         return decodingError(QStringLiteral("服务返回的数据无法解析：嵌套层数过多"));
@@ -109,6 +114,8 @@ Result<APIEnvelope<T>> decodeEnvelope(const QByteArray &body)
         return envelope;
     } catch (const JsonNode::DecodingFailure &failure) {
         return decodingError(failure.description);
+    } catch (const Json::exception &) {
+        return decodingError(QStringLiteral("服务返回的数据无法解析"));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 
 // Decodes a whole reply body, or fails with a Chinese text that names the first place that is wrong.
-// Nothing is accepted partially.
+// Nothing is accepted partially, and nothing is thrown.
 template <typename T>
 Result<APIEnvelope<T>> decodeEnvelope(const QByteArray &body);
 

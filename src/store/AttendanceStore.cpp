@@ -208,6 +208,18 @@ bool AttendanceStore::saveServiceHost(const QString &host)
     return true;
 }
 
+void AttendanceStore::recoverFromFailure()
+{
+    m_isNotifying = false;
+    publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+    publish(m_message, QStringLiteral("发生意外错误，请稍后重试"), &AttendanceStore::messageChanged);
+}
+
+void AttendanceStore::setServiceTimeout(std::chrono::milliseconds timeout)
+{
+    m_api->setTimeout(timeout);
+}
+
 void AttendanceStore::openWebsite() const
 {
     QDesktopServices::openUrl(webURL());

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -90,6 +91,12 @@ public:
     QCoro::Task<> testPunchNotification();
     // Posts the punch-out reminder that is due, if any; run every 5 seconds and after each refresh.
     QCoro::Task<> checkPunchReminder();
+
+    // After a task of the store ended by an unexpected failure: leaves the busy states and says so in
+    // the message line, so that refreshes, reminders and sign-ins go on.
+    void recoverFromFailure();
+    // Each service call ends within this time (60 s in the product; tests shorten it).
+    void setServiceTimeout(std::chrono::milliseconds timeout);
 
     // Opens the attendance website in the default browser.
     void openWebsite() const;

@@ -11,18 +11,27 @@ namespace {
 
 const QString noValue = QStringLiteral("—");
 
+// Whole units of a non-negative amount, at most `bound`: the service may send any finite number, and
+// converting one beyond the range of an integer is undefined.
+qint64 wholeUnits(double rounded, qint64 bound)
+{
+    if (!(rounded >= 1))
+        return 0;
+    return rounded >= double(bound) ? bound : qint64(rounded);
+}
+
 } // namespace
 
 QString durationText(double minutes)
 {
-    const qint64 whole = minutes < 1 ? 0 : qint64(std::floor(minutes));
+    const qint64 whole = wholeUnits(std::floor(minutes), longestShownHours * 60);
     return QStringLiteral("%1时%2分").arg(whole / 60).arg(whole % 60);
 }
 
 QString secondsDuration(double seconds, bool roundUp)
 {
     const double rounded = roundUp ? std::ceil(seconds - 0.000001) : std::floor(seconds + 0.000001);
-    const qint64 whole = rounded < 1 ? 0 : qint64(rounded);
+    const qint64 whole = wholeUnits(rounded, longestShownHours * 3600);
     return QStringLiteral("%1时%2分%3秒")
         .arg(whole / 3600)
         .arg(whole / 60 % 60, 2, 10, QLatin1Char('0'))

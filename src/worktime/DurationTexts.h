@@ -10,6 +10,9 @@
 // The Chinese forms in which durations and departure times are shown.
 namespace WorkTime {
 
+// Durations beyond this are shown as this many hours (a service's total of 1e20 minutes, say).
+constexpr qint64 longestShownHours = 1'000'000;
+
 // Whole hours and minutes, no padding: 425.9 gives "7时5分", 1500 gives "25时0分".
 QString durationText(double minutes);
 

@@ -42,6 +42,7 @@ private slots:
     void statusLineAsksTheRunningProgram();
     void followTracksTheRunningProgram();
     void followerEndsWithItsReader();
+    void statusLineEndsOnABrokenReply();
 
 private:
     std::unique_ptr<AttendanceMenuBarApp> startedApp();
@@ -347,6 +348,15 @@ void MenuBarAppTest::followerEndsWithItsReader()
     QCOMPARE(pipeline.exitCode(), 0);
     QCOMPARE(QJsonDocument::fromJson(pipeline.readAllStandardOutput()).object()["class"].toString(),
              "not-running");
+}
+
+void MenuBarAppTest::statusLineEndsOnABrokenReply()
+{
+    m_standin.setScript({{200, testData("attendance-beyond-double.json")}});
+    const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
+    QCOMPARE(json["message"].toString(), "服务返回的数据无法解析：数值超出范围");
+    QCOMPARE(json["class"].toString(), "no-data");
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
 }
 
 QTEST_MAIN(MenuBarAppTest)

@@ -28,6 +28,8 @@ private slots:
     void attendanceSendsTheBearerToken();
     void tokenThatCannotBeAHeaderIsNeverSent_data();
     void tokenThatCannotBeAHeaderIsNeverSent();
+    void redirectIsNotFollowed_data();
+    void redirectIsNotFollowed();
     void silenceEndsInTimeout();
     void refusedConnection();
     void unknownCertificateAuthority_data();
@@ -44,6 +46,7 @@ private:
 
 void AttendanceAPITest::init()
 {
+    m_standin.setScript({}); // steps a failed test left unused
     m_standin.takeRequests();
 }
 
@@ -66,6 +69,10 @@ void AttendanceAPITest::statusAndBody_data()
     QTest::newRow("300") << 300 << valid << false << K::InvalidResponse << invalid;
     QTest::newRow("401 with envelope") << 401 << refusal << false << K::InvalidResponse << invalid;
     QTest::newRow("500 with envelope") << 500 << refusal << false << K::InvalidResponse << invalid;
+    // Qt reports these as protocol and proxy errors; they are still answers of the service.
+    QTest::newRow("400") << 400 << refusal << false << K::InvalidResponse << invalid;
+    QTest::newRow("407") << 407 << refusal << false << K::InvalidResponse << invalid;
+    QTest::newRow("418") << 418 << valid << false << K::InvalidResponse << invalid;
     QTest::newRow("204 empty") << 204 << QByteArray() << false << K::Decoding << QStringLiteral("内容为空");
     QTest::newRow("200 html") << 200 << QByteArray("<!doctype html><title>维护中</title>") << false << K::Decoding
                               << QStringLiteral("不是有效的 JSON");
@@ -173,6 +180,31 @@ void AttendanceAPITest::tokenThatCannotBeAHeaderIsNeverSent()
     QCOMPARE(result.error().kind, ServiceError::Kind::Setup);
     QVERIFY(!result.error().description.isEmpty());
     QVERIFY(m_standin.takeRequests().isEmpty());
+}
+
+void AttendanceAPITest::redirectIsNotFollowed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("host");
+    // localhost is the stand-in too, so a request that followed would be seen; auth.localhost resolves
+    // to it only where the resolver knows the .localhost names.
+    for (const int status : {301, 302, 303, 307, 308})
+        QTest::addRow("%d to localhost", status) << status << "localhost";
+    QTest::newRow("307 to auth.localhost") << 307 << "auth.localhost";
+    QTest::newRow("307 within the origin") << 307 << "127.0.0.1";
+}
+
+void AttendanceAPITest::redirectIsNotFollowed()
+{
+    QFETCH(int, status);
+    QFETCH(QString, host);
+
+    m_standin.setScript({StandinProcess::Step::redirect(status, host), {200, testData("login-success.json")}});
+    const Result<LoginResult> result = awaitTask(client()->login("zhangsan", "secret"));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, ServiceError::Kind::InvalidResponse);
+    QCOMPARE(result.error().description, "服务返回格式异常");
+    QCOMPARE(m_standin.takeRequests().size(), 1); // the password went nowhere else
 }
 
 void AttendanceAPITest::silenceEndsInTimeout()

@@ -106,6 +106,15 @@ void WireDecodingTest::envelopeOutcome_data()
         << QStringLiteral("不是有效的 JSON");
     QTest::newRow("invalid UTF-8") << QByteArray("{\"isSucc\": false, \"err\": {\"message\": \"\xff\"}}") << false
                                    << K::Decoding << QStringLiteral("不是有效的 JSON");
+    // The JSON parser itself refuses numbers a double cannot hold, wherever they stand.
+    QTest::newRow("number beyond double range in an ignored member")
+        << attendanceReply(R"("totalMinutes": 1, "overtimeMinutes": 1e400)") << false << K::Decoding
+        << QStringLiteral("数值超出范围");
+    QTest::newRow("negative number beyond double range")
+        << attendanceReply(R"("totalMinutes": -1e309)") << false << K::Decoding << QStringLiteral("数值超出范围");
+    QTest::newRow("integer beyond double range in the envelope")
+        << QByteArray(R"({"isSucc": false, "err": {"message": "m"}, "t": 1)") + QByteArray(400, '0') + "}"
+        << false << K::Decoding << QStringLiteral("数值超出范围");
     QTest::newRow("deep nesting") << QByteArray(R"({"isSucc": true, "x": )") + QByteArray(100000, '[') +
                                          QByteArray(100000, ']') + "}"
                                   << false << K::Decoding << QStringLiteral("嵌套层数过多");

@@ -53,7 +53,10 @@ void StandinProcess::setScript(const QList<Step> &steps)
                                   {"body", QString::fromUtf8(step.body)},
                                   {"delayMs", step.delayMs},
                                   {"silent", step.silent},
-                                  {"hangUp", step.hangUp}});
+                                  {"hangUp", step.hangUp},
+                                  {"redirectTo", step.redirectTo},
+                                  {"dripMs", step.dripMs},
+                                  {"padTo", step.padTo}});
     }
     m_process.write(QJsonDocument(QJsonObject{{"script", script}}).toJson(QJsonDocument::Compact));
     for (;;) {

@@ -35,11 +35,23 @@ public:
         int delayMs = 0;
         bool silent = false;
         bool hangUp = false;
+        QString redirectTo;
+        int dripMs = 0;
+        int padTo = 0;
 
         // Never answers; the client's timeout ends the call.
         static Step silence() { return {0, {}, 0, true, false}; }
         // Closes the connection without an answer: a transport failure.
         static Step hangingUp() { return {0, {}, 0, false, true}; }
+        // Answers `status` with a Location on `host`, at the stand-in's port and the request's path.
+        static Step redirect(int status, const QString &host) { return {status, {}, 0, false, false, host}; }
+        // Sends the body one byte at a time, `intervalMs` apart.
+        static Step dripping(const QByteArray &body, int intervalMs)
+        {
+            return {200, body, 0, false, false, {}, intervalMs};
+        }
+        // The body followed by spaces up to `size` bytes.
+        static Step padded(const QByteArray &body, int size) { return {200, body, 0, false, false, {}, 0, size}; }
     };
 
     // Starts dyx-standin; extra arguments go to it as they are.

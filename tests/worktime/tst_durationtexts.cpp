@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace WorkDayFixture;
 using namespace WorkTime;
 
@@ -35,6 +37,11 @@ void DurationTextsTest::duration_data()
     QTest::newRow("an hour") << 60.0 << "1时0分";
     QTest::newRow("just under an hour") << 59.99 << "0时59分";
     QTest::newRow("beyond a day") << 1500.0 << "25时0分";
+    // Any finite number may come from the service; the texts stop at a bound instead of wrapping round.
+    QTest::newRow("huge") << 1e20 << "1000000时0分";
+    QTest::newRow("just beyond the bound") << 60e6 + 59 << "1000000时0分";
+    QTest::newRow("huge negative") << -1e20 << "0时0分";
+    QTest::newRow("not a number") << std::nan("") << "0时0分";
 }
 
 void DurationTextsTest::duration()
@@ -61,6 +68,9 @@ void DurationTextsTest::seconds_data()
     QTest::newRow("up: negative") << -10.0 << true << "0时00分00秒";
     QTest::newRow("up: within a microsecond above") << 60.0000005 << true << "0时01分00秒";
     QTest::newRow("up: more than a microsecond above") << 60.000002 << true << "0时01分01秒";
+    QTest::newRow("down: huge") << 6e21 << false << "1000000时00分00秒";
+    QTest::newRow("up: huge") << 6e21 << true << "1000000时00分00秒";
+    QTest::newRow("up: huge negative") << -6e21 << true << "0时00分00秒";
 }
 
 void DurationTextsTest::seconds()
@@ -125,6 +135,8 @@ void DurationTextsTest::title_data()
         << true << true << atWork << false << at("00:00:30", "2024-05-07") << "考勤 数据待核对";
     QTest::newRow("worked time, busy refresh") << true << true << atWork << true << at("17:35:54") << "已打卡 7时5分";
     QTest::newRow("under a minute") << true << true << atWork << false << at("09:00:24") << "已打卡 0时0分";
+    QTest::newRow("service total beyond any day")
+        << true << true << Record{"09:00", "18:30", 1e20} << false << at("19:00") << "已打卡 1000000时0分";
 }
 
 void DurationTextsTest::title()

@@ -56,7 +56,7 @@ bool StandinServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
         return true;
     }
     const Step step = m_script.isEmpty() ? sampleAnswer(request) : m_script.dequeue();
-    answer(step, makeResponder(request, socket), socket);
+    answer(step, request, makeResponder(request, socket), socket);
     return true;
 }
 
@@ -77,7 +77,8 @@ StandinServer::Step StandinServer::sampleAnswer(const QHttpServerRequest &reques
     return {404, {}};
 }
 
-void StandinServer::answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket)
+void StandinServer::answer(const Step &step, const QHttpServerRequest &request, QHttpServerResponder &&responder,
+                           QTcpSocket *socket)
 {
     if (step.hangUp) {
         socket->abort();
@@ -89,12 +90,43 @@ void StandinServer::answer(const Step &step, QHttpServerResponder &&responder, Q
         return;
     }
     const auto status = static_cast<QHttpServerResponder::StatusCode>(step.status);
+    QByteArray body = step.body;
+    if (body.size() < step.padTo)
+        body.append(step.padTo - body.size(), ' ');
+    if (step.dripMs > 0) {
+        m_unanswered.append(held); // the answer goes round the responder: the head at once, then the body
+        socket->write("HTTP/1.1 " + QByteArray::number(step.status) +
+                      " OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\n\r\n");
+        drip(body, step.dripMs, socket);
+        return;
+    }
+    if (!step.redirectTo.isEmpty()) {
+        const QByteArray location = QStringLiteral("https://%1:%2%3")
+                                        .arg(step.redirectTo)
+                                        .arg(socket->localPort())
+                                        .arg(request.url().path())
+                                        .toUtf8();
+        held->write(QByteArray(), {{"Location", location}}, status);
+        return;
+    }
     const QPointer<QTcpSocket> connection(socket);
-    QTimer::singleShot(step.delayMs, this, [held, connection, status, body = step.body] {
+    QTimer::singleShot(step.delayMs, this, [held, connection, status, body] {
         // The client may have given up and closed the connection meanwhile.
         if (connection)
             held->write(body, QByteArrayLiteral("application/json"), status);
     });
+}
+
+void StandinServer::drip(QByteArray answer, int intervalMs, QTcpSocket *socket)
+{
+    auto *timer = new QTimer(socket); // ends with the connection
+    connect(timer, &QTimer::timeout, socket, [timer, socket, answer, sent = qsizetype(0)]() mutable {
+        socket->write(answer.mid(sent++, 1));
+        if (sent == answer.size())
+            timer->deleteLater();
+    });
+    timer->start(intervalMs);
 }
 
 void StandinServer::report(const QHttpServerRequest &request) const

@@ -26,6 +26,9 @@ public:
         int delayMs = 0;
         bool silent = false; // never answer; the client's timeout ends the call
         bool hangUp = false; // close the connection without an answer
+        QString redirectTo;  // a host: answer `status` with a Location on that host, same port and path
+        int dripMs = 0;      // send the body one byte at a time, this far apart
+        int padTo = 0;       // fill the body up to this many bytes with spaces
     };
 
     StandinServer(SampleService sample, bool automaticSignIn, bool reportRequests, QObject *parent = nullptr);
@@ -40,7 +43,9 @@ protected:
 
 private:
     Step sampleAnswer(const QHttpServerRequest &request);
-    void answer(const Step &step, QHttpServerResponder &&responder, QTcpSocket *socket);
+    void answer(const Step &step, const QHttpServerRequest &request, QHttpServerResponder &&responder,
+                QTcpSocket *socket);
+    void drip(QByteArray answer, int intervalMs, QTcpSocket *socket);
     void report(const QHttpServerRequest &request) const;
 
     SampleService m_sample;

@@ -2,7 +2,9 @@
 //
 // Prints {"event":"listening","port":N} once it listens on 127.0.0.1. With --control it reads one JSON
 // object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false,"hangUp":false}, …]}, answers
-// {"event":"script","steps":N}, and quits when stdin closes. {"seedToken":"…"} makes the website's next
+// {"event":"script","steps":N}, and quits when stdin closes. A step may also misbehave as a hostile
+// service would: "redirectTo":"auth.localhost" (with a 3xx "status") sends the client to that host,
+// "dripMs":N sends the body a byte every N ms, "padTo":N fills the body with spaces to N bytes. {"seedToken":"…"} makes the website's next
 // root page store that token first; {"sample":"punched-out"} (or "at-work") changes the sample's day. Website pages report what they find in local storage as
 // {"event":"seen","token":"…"}.
 
@@ -55,7 +57,8 @@ QList<StandinServer::Step> parseScript(const QJsonArray &steps)
         const QJsonObject step = value.toObject();
         script.append({step.value("status").toInt(200), step.value("body").toString().toUtf8(),
                        step.value("delayMs").toInt(0), step.value("silent").toBool(false),
-                       step.value("hangUp").toBool(false)});
+                       step.value("hangUp").toBool(false), step.value("redirectTo").toString(),
+                       step.value("dripMs").toInt(0), step.value("padTo").toInt(0)});
     }
     return script;
 }
