@@ -19,9 +19,11 @@ class StatusFollower : public QObject
 public:
     StatusFollower(QDBusConnection bus, bool json, QObject *parent = nullptr);
 
+    // A fetch that failed leaves nothing half done: the next change or minute prints again.
+    void recoverFromFailure() {}
+
 private slots:
-    void propertiesChanged(const QString &interface, const QVariantMap &changed,
-                           const QStringList &invalidated);
+    void propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
     // The minute's line is printed even when it repeats the last; other lines only when they differ.
