@@ -6,17 +6,15 @@
 
 namespace {
 
-const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                    QStringLiteral("显示本帮助并退出"));
+const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("显示本帮助并退出"));
 const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                        QStringLiteral("显示版本并退出"));
 const QCommandLineOption statusOption(QStringLiteral("status"),
                                       QStringLiteral("打印一行今日考勤状态后退出，供桌面状态栏模块使用；"
                                                      "有托盘程序在运行时取它的状态，否则自行查询一次"));
-const QCommandLineOption
-    jsonOption(QStringLiteral("json"),
-               QStringLiteral("与 --status 同用：打印 JSON 对象（text、tooltip、class、worked、"
-                              "next、departures、message）"));
+const QCommandLineOption jsonOption(QStringLiteral("json"),
+                                    QStringLiteral("与 --status 同用：打印 JSON 对象（text、tooltip、class、worked、"
+                                                   "next、departures、message）"));
 const QCommandLineOption
     followOption(QStringLiteral("follow"),
                  QStringLiteral("与 --status 同用：跟随运行中的托盘程序，启动时、每次变化时和每分钟"
@@ -24,8 +22,7 @@ const QCommandLineOption
 
 const QList<QCommandLineOption> &options()
 {
-    static const QList<QCommandLineOption> list{helpOption, versionOption, statusOption, jsonOption,
-                                                followOption};
+    static const QList<QCommandLineOption> list{helpOption, versionOption, statusOption, jsonOption, followOption};
     return list;
 }
 
@@ -55,9 +52,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     parser.addOptions(options());
     if (!parser.parse(QStringList{QStringLiteral(DYX_PROGRAM_NAME)} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        return invalid(unknown.isEmpty()
-                           ? QStringLiteral("参数有误：") + arguments.join(QLatin1Char(' '))
-                           : QStringLiteral("未知选项：") + dashed(unknown, QStringLiteral("、")));
+        return invalid(unknown.isEmpty() ? QStringLiteral("参数有误：") + arguments.join(QLatin1Char(' '))
+                                         : QStringLiteral("未知选项：") + dashed(unknown, QStringLiteral("、")));
     }
     if (!parser.positionalArguments().isEmpty())
         return invalid(QStringLiteral("多余的参数：") + parser.positionalArguments().join(QLatin1Char(' ')));
@@ -78,8 +74,8 @@ QString CommandLine::usage()
                                   "不带选项时启动托盘程序；已在运行时打开它的面板。\n\n选项：\n")
                        .arg(QStringLiteral(DYX_PROGRAM_NAME));
     for (const QCommandLineOption &option : options())
-        text += QStringLiteral("  %1\n      %2\n")
-                    .arg(dashed(option.names(), QStringLiteral(", ")), option.description());
+        text +=
+            QStringLiteral("  %1\n      %2\n").arg(dashed(option.names(), QStringLiteral(", ")), option.description());
     return text;
 }
 

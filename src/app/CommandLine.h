@@ -6,14 +6,7 @@
 // What the program was asked to do on its command line.
 struct CommandLine
 {
-    enum class Mode
-    {
-        Tray,
-        Help,
-        Version,
-        Status,
-        Invalid
-    };
+    enum class Mode { Tray, Help, Version, Status, Invalid };
 
     Mode mode = Mode::Tray;
     bool json = false;

@@ -20,9 +20,9 @@ QCoro::Task<std::optional<QJsonObject>> fetch(QDBusConnection bus)
 {
     if (!bus.isConnected())
         co_return std::nullopt;
-    QDBusMessage get = QDBusMessage::createMethodCall(SingleInstance::busName(), SingleInstance::objectPath(),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(SingleInstance::busName(), SingleInstance::objectPath(),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << SingleInstance::busName() << QStringLiteral("Status");
     get.setAutoStartService(false);
     const QDBusMessage reply = co_await bus.asyncCall(get, answerTimeoutMs);

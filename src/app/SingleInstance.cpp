@@ -26,9 +26,8 @@ bool SingleInstance::claim()
     // The object is there before the name, so a second start that finds the name can call it at once.
     bus.registerObject(objectPath(), this,
                        QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties);
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
-        bus.interface()->registerService(busName(), QDBusConnectionInterface::DontQueueService,
-                                         QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+        busName(), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
         return true;
     bus.unregisterObject(objectPath());
@@ -41,8 +40,8 @@ bool SingleInstance::claim()
 void SingleInstance::publishStatusOf(const AttendanceStore &store)
 {
     const auto publish = [this, &store] {
-        setStatus(QString::fromUtf8(
-            QJsonDocument(StatusLine::describe(store, store.now())).toJson(QJsonDocument::Compact)));
+        setStatus(
+            QString::fromUtf8(QJsonDocument(StatusLine::describe(store, store.now())).toJson(QJsonDocument::Compact)));
     };
     connect(&store, &AttendanceStore::changed, this, publish);
     publish();
@@ -53,8 +52,8 @@ void SingleInstance::setStatus(const QString &status)
     if (status == m_status)
         return;
     m_status = status;
-    QDBusMessage signal = QDBusMessage::createSignal(
-        objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal = QDBusMessage::createSignal(objectPath(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
     signal << busName() << QVariantMap{{QStringLiteral("Status"), m_status}} << QStringList();
     QDBusConnection::sessionBus().send(signal);
 }

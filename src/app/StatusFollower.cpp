@@ -40,15 +40,14 @@ StatusFollower::StatusFollower(QDBusConnection bus, bool json, QObject *parent)
 {
     m_watcher.setConnection(m_bus);
     m_watcher.addWatchedService(SingleInstance::busName());
-    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration |
-                           QDBusServiceWatcher::WatchForUnregistration);
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
     connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
             [this] { startDetached(this, [](StatusFollower &f) { return f.fetchAndPrint(false); }); });
     connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
             [this] { print(RunningStatus::notRunning()); });
     m_bus.connect(SingleInstance::busName(), SingleInstance::objectPath(),
-                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"),
-                  this, SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+                  QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+                  SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
 
     m_minute.setInterval(minuteMs);
     connect(&m_minute, &QTimer::timeout, this,
@@ -66,8 +65,7 @@ QCoro::Task<> StatusFollower::fetchAndPrint(bool repeat)
         print(status.value_or(RunningStatus::notRunning()), repeat);
 }
 
-void StatusFollower::propertiesChanged(const QString &interface, const QVariantMap &changed,
-                                       const QStringList &)
+void StatusFollower::propertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &)
 {
     if (interface != SingleInstance::busName() || !changed.contains(QStringLiteral("Status")))
         return;

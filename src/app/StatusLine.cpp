@@ -53,8 +53,8 @@ QCoro::Task<int> print(bool json)
     } catch (...) {
         store.recoverFromFailure(); // the line is printed, and the program ends, whatever went wrong
     }
-    const QByteArray line = json ? QJsonDocument(describe(store, store.now())).toJson(QJsonDocument::Compact)
-                                 : store.menuTitle().toUtf8();
+    const QByteArray line =
+        json ? QJsonDocument(describe(store, store.now())).toJson(QJsonDocument::Compact) : store.menuTitle().toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -24,8 +24,7 @@ void printTo(FILE *stream, const QString &text)
 // The running tray program answers for the day when there is one; else the day is fetched once here.
 QCoro::Task<int> printStatus(bool json)
 {
-    if (const std::optional<QJsonObject> running =
-            co_await RunningStatus::fetch(QDBusConnection::sessionBus())) {
+    if (const std::optional<QJsonObject> running = co_await RunningStatus::fetch(QDBusConnection::sessionBus())) {
         const QByteArray line = RunningStatus::line(*running, json);
         std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
         co_return std::fflush(stdout) == 0 ? 0 : 1;

@@ -116,8 +116,8 @@ bool DBusMenuAdaptor::knows(int id) const
 
 QStringList DBusMenuAdaptor::wantedNames(const QStringList &asked)
 {
-    static const QStringList ours{QStringLiteral("children-display"), QStringLiteral("type"),
-                                  QStringLiteral("label"), QStringLiteral("enabled")};
+    static const QStringList ours{QStringLiteral("children-display"), QStringLiteral("type"), QStringLiteral("label"),
+                                  QStringLiteral("enabled")};
     if (asked.isEmpty())
         return ours;
     QStringList wanted;

@@ -10,7 +10,8 @@
 // A QObject whose detached tasks may leave it mid-way (busy, waiting) when they end by an exception;
 // it is then told, so it can leave that state.
 template <typename Owner>
-concept RecoversFromDetachedFailure = std::derived_from<Owner, QObject> && requires(Owner &owner) {
+concept RecoversFromDetachedFailure = std::derived_from<Owner, QObject> && requires(Owner &owner)
+{
     owner.recoverFromFailure();
 };
 

@@ -82,8 +82,8 @@ QByteArray autostartEntryForThisProgram()
 
 QString entryPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/autostart/") + entryName;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") +
+           entryName;
 }
 
 bool isEnabled()
@@ -165,8 +165,7 @@ QString execCommand(const QString &program)
     if (std::any_of(program.begin(), program.end(), [](QChar c) { return reserved.contains(c); })) {
         QString quoted;
         for (QChar c : std::as_const(command)) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
-                c == QLatin1Char('\\'))
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
                 quoted += QLatin1Char('\\');
             quoted += c;
         }

@@ -47,8 +47,8 @@ std::optional<QByteArray> crypt(bool encrypt, const QByteArray &key, const QByte
     int written = 0;
     int finalWritten = 0;
     if (EVP_CipherUpdate(context.get(), out, &written, reinterpret_cast<const unsigned char *>(input.constData()),
-                         int(input.size())) != 1
-        || EVP_CipherFinal_ex(context.get(), out + written, &finalWritten) != 1)
+                         int(input.size())) != 1 ||
+        EVP_CipherFinal_ex(context.get(), out + written, &finalWritten) != 1)
         return std::nullopt;
     output.truncate(written + finalWritten);
     return output;
@@ -67,9 +67,9 @@ SecretCipher::SecretCipher() : m_privateKey(BN_secure_new())
     const BignumContext context(BN_CTX_secure_new(), &BN_CTX_free);
     Bignum generator(BN_new(), &BN_clear_free);
     Bignum publicKey(BN_new(), &BN_clear_free);
-    if (!m_privateKey || !p || !context || !generator || !publicKey || BN_set_word(generator.get(), 2) != 1
-        || BN_priv_rand(m_privateKey.get(), 8 * primeBytes - 1, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY) != 1
-        || BN_mod_exp(publicKey.get(), generator.get(), m_privateKey.get(), p.get(), context.get()) != 1)
+    if (!m_privateKey || !p || !context || !generator || !publicKey || BN_set_word(generator.get(), 2) != 1 ||
+        BN_priv_rand(m_privateKey.get(), 8 * primeBytes - 1, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY) != 1 ||
+        BN_mod_exp(publicKey.get(), generator.get(), m_privateKey.get(), p.get(), context.get()) != 1)
         return;
     m_publicKey = bigEndian(publicKey.get());
 }
@@ -90,8 +90,8 @@ bool SecretCipher::agree(const QByteArray &peerPublicKey)
         return false;
     const Bignum p = prime();
     const BignumContext context(BN_CTX_secure_new(), &BN_CTX_free);
-    Bignum peer(BN_bin2bn(reinterpret_cast<const unsigned char *>(peerPublicKey.constData() + firstDigit),
-                          int(digits), nullptr),
+    Bignum peer(BN_bin2bn(reinterpret_cast<const unsigned char *>(peerPublicKey.constData() + firstDigit), int(digits),
+                          nullptr),
                 &BN_clear_free);
     Bignum largest(BN_dup(p.get()), &BN_clear_free);
     Bignum shared(BN_secure_new(), &BN_clear_free);

@@ -13,7 +13,8 @@ struct bignum_st;
 class SecretCipher
 {
 public:
-    struct Sealed {
+    struct Sealed
+    {
         QByteArray iv;
         QByteArray data;
     };
@@ -40,7 +41,8 @@ public:
     static QByteArray hkdfSha256(const QByteArray &inputKey, int length);
 
 private:
-    struct BignumFree {
+    struct BignumFree
+    {
         void operator()(bignum_st *number) const;
     };
     std::unique_ptr<bignum_st, BignumFree> m_privateKey;

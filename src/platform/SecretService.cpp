@@ -30,7 +30,8 @@ const QString noObject = QStringLiteral("/");
 SecretService::Limits currentLimits;
 
 // The (oayays) structure a secret travels in.
-struct WireSecret {
+struct WireSecret
+{
     QDBusObjectPath session;
     QByteArray parameters;
     QByteArray value;
@@ -76,12 +77,12 @@ QDBusConnection bus()
 Failure failureOf(const QDBusMessage &error)
 {
     const QString name = error.errorName();
-    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")
-        || name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")
-        || name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Disconnected"))
         return Failure::NoService;
-    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply")
-        || name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
+    if (name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.Timeout"))
         return Failure::TimedOut;
     if (name == QLatin1String("org.freedesktop.Secret.Error.IsLocked"))
         return Failure::Locked;
@@ -206,8 +207,8 @@ QCoro::Task<Answer<QDBusVariant>> runPrompt(QDBusObjectPath prompt, Failure when
 
 QCoro::Task<Answer<QList<QDBusObjectPath>>> unlock(QList<QDBusObjectPath> objects)
 {
-    const Answer<QDBusMessage> reply =
-        co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("Unlock"), objects), QStringLiteral("aoo"));
+    const Answer<QDBusMessage> reply = co_await send(
+        methodCall(servicePath, serviceInterface, QStringLiteral("Unlock"), objects), QStringLiteral("aoo"));
     if (!reply.ok())
         co_return reply.failure();
     const auto prompt = argument<QDBusObjectPath>(reply.value(), 1);
@@ -226,10 +227,11 @@ public:
     static QCoro::Task<Answer<Session>> open()
     {
         Session session;
-        const Answer<QDBusMessage> reply = co_await send(
-            methodCall(servicePath, serviceInterface, QStringLiteral("OpenSession"),
-                       QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"), QDBusVariant(session.m_cipher.publicKey())),
-            QStringLiteral("vo"));
+        const Answer<QDBusMessage> reply =
+            co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("OpenSession"),
+                                     QStringLiteral("dh-ietf1024-sha256-aes128-cbc-pkcs7"),
+                                     QDBusVariant(session.m_cipher.publicKey())),
+                          QStringLiteral("vo"));
         if (!reply.ok())
             co_return reply.failure();
         session.m_path = argument<QDBusObjectPath>(reply.value(), 1);
@@ -294,9 +296,9 @@ bool worthAnotherSession(Failure failure)
 
 QCoro::Task<Answer<QDBusObjectPath>> defaultCollection()
 {
-    const Answer<QDBusMessage> alias = co_await send(
-        methodCall(servicePath, serviceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default")),
-        QStringLiteral("o"));
+    const Answer<QDBusMessage> alias =
+        co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default")),
+                      QStringLiteral("o"));
     if (!alias.ok())
         co_return alias.failure();
     if (const auto path = argument<QDBusObjectPath>(alias.value(), 0); !isNoObject(path))
@@ -339,9 +341,8 @@ void SecretService::watchForService(QObject *context, std::function<void()> appe
 
 QCoro::Task<Answer<QList<QDBusObjectPath>>> SecretService::findItems(Attributes attributes, Prompting prompting)
 {
-    const Answer<QDBusMessage> reply =
-        co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("SearchItems"), attributes),
-                      QStringLiteral("aoao"));
+    const Answer<QDBusMessage> reply = co_await send(
+        methodCall(servicePath, serviceInterface, QStringLiteral("SearchItems"), attributes), QStringLiteral("aoao"));
     if (!reply.ok())
         co_return reply.failure();
     const auto unlocked = argument<QList<QDBusObjectPath>>(reply.value(), 0);
@@ -368,9 +369,9 @@ QCoro::Task<Answer<QByteArray>> SecretService::secret(QDBusObjectPath item)
                 break;
             continue;
         }
-        const Answer<QDBusMessage> reply = co_await send(
-            methodCall(item.path(), itemInterface, QStringLiteral("GetSecret"), session.value().path()),
-            QStringLiteral("(oayays)"));
+        const Answer<QDBusMessage> reply =
+            co_await send(methodCall(item.path(), itemInterface, QStringLiteral("GetSecret"), session.value().path()),
+                          QStringLiteral("(oayays)"));
         if (!reply.ok())
             co_return reply.failure();
         if (std::optional<QByteArray> plain = session.value().open(argument<WireSecret>(reply.value(), 0)))

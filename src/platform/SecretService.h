@@ -46,12 +46,15 @@ private:
     std::variant<T, Failure> m_outcome;
 };
 
-struct Done {};
+struct Done
+{
+};
 
 enum class Prompting { Allowed, Never };
 
-struct Limits {
-    std::chrono::milliseconds call{5000};    // a call that shows nothing to the user
+struct Limits
+{
+    std::chrono::milliseconds call{5000};     // a call that shows nothing to the user
     std::chrono::milliseconds prompt{120000}; // a dialog of the service, before it is dismissed
 };
 Limits limits();

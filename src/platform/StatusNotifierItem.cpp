@@ -48,7 +48,8 @@ bool StatusNotifierItem::publish()
         return false;
     m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
     if (!bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors) ||
-        !bus.registerObject(menuObjectPath(), m_menu, QDBusConnection::ExportAdaptors) || !bus.registerService(m_serviceName))
+        !bus.registerObject(menuObjectPath(), m_menu, QDBusConnection::ExportAdaptors) ||
+        !bus.registerService(m_serviceName))
         return false;
     registerWithWatcher();
     return true;

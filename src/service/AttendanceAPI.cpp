@@ -45,9 +45,7 @@ bool fitsInHeader(const QString &value)
 AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(apiBaseURL(), serviceCaCertificates(), parent) {}
 
 AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent)
-    : QObject(parent),
-      m_baseURL(std::move(baseURL)),
-      m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_baseURL(std::move(baseURL)), m_network(new QNetworkAccessManager(this))
 {
     // The configured CAs replace the system's for this one service, as curl's --cacert does: adding them
     // would make Qt parse every system root up front (about 4 MiB held for the program's life) instead

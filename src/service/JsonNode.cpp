@@ -20,16 +20,15 @@ void JsonNode::requireObject() const
 void JsonNode::failType(const char *expected) const
 {
     const QString place = m_path.empty() ? QStringLiteral("顶层") : QString::fromStdString(m_path);
-    throw DecodingFailure{
-        QStringLiteral("服务返回的数据无法解析：%1 应为%2").arg(place, QString::fromUtf8(expected))};
+    throw DecodingFailure{QStringLiteral("服务返回的数据无法解析：%1 应为%2").arg(place, QString::fromUtf8(expected))};
 }
 
 JsonNode JsonNode::member(const char *key) const
 {
     std::optional<JsonNode> node = optionalMember(key);
     if (!node)
-        throw DecodingFailure{QStringLiteral("服务返回的数据无法解析：缺少 %1")
-                                  .arg(QString::fromStdString(childPath(m_path, key)))};
+        throw DecodingFailure{
+            QStringLiteral("服务返回的数据无法解析：缺少 %1").arg(QString::fromStdString(childPath(m_path, key)))};
     return *node;
 }
 

@@ -136,8 +136,7 @@ QCoro::Task<Keychain::Change> Keychain::save(QString text, QString service, QStr
     co_return Change{};
 }
 
-QCoro::Task<Keychain::Change> Keychain::deleteItem(QString service, QString account,
-                                                   std::optional<QString> onlyHolding)
+QCoro::Task<Keychain::Change> Keychain::deleteItem(QString service, QString account, std::optional<QString> onlyHolding)
 {
     co_await turns().wait();
     const Turn turn;

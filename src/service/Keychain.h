@@ -19,7 +19,8 @@ using SecretService::Failure;
 using SecretService::Prompting;
 
 // What a read found. A keychain that cannot be read is not an empty one.
-struct Reading {
+struct Reading
+{
     enum class Outcome { Found, NotFound, Unavailable };
     Outcome outcome = Outcome::NotFound;
     QString text;                       // when found: exactly as saved (an empty text stays empty)
@@ -30,7 +31,8 @@ struct Reading {
 };
 
 // Whether a save or a delete was done, and why not.
-struct Change {
+struct Change
+{
     std::optional<Failure> failure;
 
     bool ok() const { return !failure; }

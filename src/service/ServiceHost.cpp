@@ -73,8 +73,7 @@ QUrl webURL()
 QList<QSslCertificate> serviceCaCertificates()
 {
     static const QList<QSslCertificate> certificates = [] {
-        const QString path =
-            UserDefaults::standard().value(QStringLiteral("dyx.service.caCertificates")).toString();
+        const QString path = UserDefaults::standard().value(QStringLiteral("dyx.service.caCertificates")).toString();
         return path.isEmpty() ? QList<QSslCertificate>()
                               : QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     }();

@@ -14,9 +14,18 @@ ServiceError decodingError(const QString &description)
     return {ServiceError::Kind::Decoding, description};
 }
 
-QString readText(const JsonNode &node) { return node.text(); }
-double readNumber(const JsonNode &node) { return node.number(); }
-bool readBoolean(const JsonNode &node) { return node.boolean(); }
+QString readText(const JsonNode &node)
+{
+    return node.text();
+}
+double readNumber(const JsonNode &node)
+{
+    return node.number();
+}
+bool readBoolean(const JsonNode &node)
+{
+    return node.boolean();
+}
 
 template <typename T>
 T read(const JsonNode &node);
@@ -94,8 +103,7 @@ Result<APIEnvelope<T>> decodeEnvelope(const QByteArray &body)
     try {
         document = Json::parse(body.cbegin(), body.cend(), limitNesting);
     } catch (const Json::parse_error &error) {
-        return decodingError(
-            QStringLiteral("服务返回的数据不是有效的 JSON（第 %1 个字节附近）").arg(error.byte));
+        return decodingError(QStringLiteral("服务返回的数据不是有效的 JSON（第 %1 个字节附近）").arg(error.byte));
     } catch (const Json::out_of_range &) {
         // A number beyond the range of a double, in any member, even one that is never read.
         return decodingError(QStringLiteral("服务返回的数据无法解析：数值超出范围"));

@@ -1,10 +1,10 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/SecretService.h"
 #include "platform/UserDefaults.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderLedger.h"
-#include "platform/SecretService.h"
 #include "service/AttendanceAPI.h"
 #include "service/ServiceHost.h"
 #include "store/MenuTitle.h"
@@ -163,7 +163,8 @@ QCoro::Task<> AttendanceStore::saveToken(QString token)
     // After a sign-out meanwhile, the sign-out's own delete (queued behind this save) removes the item.
     if (!self || saved.ok() || m_token != token)
         co_return;
-    publish(m_message, QStringLiteral("登录未能保存到钥匙串（%1），下次启动需重新登录").arg(Keychain::describe(*saved.failure)),
+    publish(m_message,
+            QStringLiteral("登录未能保存到钥匙串（%1），下次启动需重新登录").arg(Keychain::describe(*saved.failure)),
             &AttendanceStore::messageChanged);
 }
 
@@ -180,7 +181,8 @@ QCoro::Task<> AttendanceStore::deleteToken(std::optional<QString> token, bool re
         co_return;
     const Keychain::Failure failure = *deleted.failure;
     if (failure == Keychain::Failure::NoService) {
-        publish(m_message, QStringLiteral("已退出登录，但钥匙串中的登录未能删除（%1）").arg(Keychain::describe(failure)),
+        publish(m_message,
+                QStringLiteral("已退出登录，但钥匙串中的登录未能删除（%1）").arg(Keychain::describe(failure)),
                 &AttendanceStore::messageChanged);
         co_return;
     }

@@ -34,9 +34,10 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setDefault(false);
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-                                         " border: none; border-radius: 6px; padding: 5px 14px; }"
-                                         "QPushButton:disabled { background: palette(mid); color: palette(window); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+                       " border: none; border-radius: 6px; padding: 5px 14px; }"
+                       "QPushButton:disabled { background: palette(mid); color: palette(window); }"));
     return button;
 }
 

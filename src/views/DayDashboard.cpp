@@ -33,8 +33,8 @@ protected:
 DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
     : QWidget(parent),
       m_store(store),
-      m_name(new SymbolLabel(Symbol::Clock, PanelStyle::font(13, QFont::DemiBold), PanelStyle::primary(this), true,
-                             this)),
+      m_name(
+          new SymbolLabel(Symbol::Clock, PanelStyle::font(13, QFont::DemiBold), PanelStyle::primary(this), true, this)),
       m_syncStatus(new QLabel(this)),
       m_noData(new QLabel(QStringLiteral("今天还没有考勤数据"), this))
 {
@@ -135,7 +135,7 @@ QWidget *DayDashboard::buildCard()
 void DayDashboard::rebuild()
 {
     m_name->setText(m_store.userName().isEmpty() ? QStringLiteral("今日考勤") : m_store.userName());
-    m_syncStatus->setText(m_store.isBusy()              ? QStringLiteral("同步中…")
+    m_syncStatus->setText(m_store.isBusy()               ? QStringLiteral("同步中…")
                           : !m_store.message().isEmpty() ? QStringLiteral("同步失败")
                                                          : QStringLiteral("已同步"));
     m_noData->setVisible(!m_store.day() && !m_store.isBusy());
@@ -147,7 +147,7 @@ void DayDashboard::rebuildCard(const QDateTime &now)
     const std::optional<AttendanceDay> &day = m_store.day();
     const bool punchedOut = day && day->last;
     m_cardDate->setText(day ? day->date : QStringLiteral("今日考勤"));
-    m_badge->setText(punchedOut               ? QStringLiteral("已下班")
+    m_badge->setText(punchedOut          ? QStringLiteral("已下班")
                      : day && day->first ? QStringLiteral("打卡中")
                                          : QStringLiteral("尚未打卡"));
     m_firstPunch->setText(WorkTime::clockText(day ? punchInstant(day->first) : std::nullopt));

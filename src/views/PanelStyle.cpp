@@ -14,8 +14,8 @@ namespace {
 QString tabularDigitsFamily()
 {
     static const QString family = [] {
-        for (const QString &candidate : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),
-                                         QStringLiteral("Liberation Sans")}) {
+        for (const QString &candidate :
+             {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")}) {
             if (QFontDatabase::hasFamily(candidate))
                 return candidate;
         }

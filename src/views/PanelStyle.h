@@ -9,8 +9,8 @@ class QWidget;
 // the desktop's palette so that the panel follows a light or dark theme.
 namespace PanelStyle {
 
-// The application font at a size in the panel's points, which are logical pixels; `monospacedDigits` picks a family whose digits share one
-// width, so figures that tick every second keep their place.
+// The application font at a size in the panel's points, which are logical pixels; `monospacedDigits` picks a family
+// whose digits share one width, so figures that tick every second keep their place.
 QFont font(double size, QFont::Weight weight = QFont::Normal, bool monospacedDigits = false);
 
 QColor primary(const QWidget *widget);

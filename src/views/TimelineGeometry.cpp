@@ -33,10 +33,7 @@ public:
         return minute < dayStart ? 0 : (std::min(minute, dayEnd) - dayStart) / dayLength * m_width;
     }
     // Where a label centred on the minute may go without leaving the axis.
-    double labelX(double minute) const
-    {
-        return std::min(std::max(x(minute), labelInset), m_width - labelInset);
-    }
+    double labelX(double minute) const { return std::min(std::max(x(minute), labelInset), m_width - labelInset); }
 
 private:
     double m_width;
@@ -69,8 +66,8 @@ QString clockLabel(double minute)
 
 } // namespace
 
-TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now,
-                                  const QSizeF &size, const TextWidth &punchLabelWidth)
+TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, const QSizeF &size,
+                                  const TextWidth &punchLabelWidth)
 {
     const double width = size.width();
     TimelineGeometry geometry;
@@ -98,7 +95,9 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
     }
     const bool fitsInside = longest && (longest->end - longest->start) / dayLength * width >= labelWidth + 12;
     const double anchorMinute = !blocks.isEmpty() ? blocks.last().end : first ? minuteOfDay(*first) : dayStart;
-    const double anchorOffset = anchorMinute < dayStart ? 0 : anchorMinute >= dayEnd ? dayLength : anchorMinute - dayStart;
+    const double anchorOffset = anchorMinute < dayStart  ? 0
+                                : anchorMinute >= dayEnd ? dayLength
+                                                         : anchorMinute - dayStart;
     const double anchorFraction = anchorOffset / dayLength;
 
     double axisWidth = width;

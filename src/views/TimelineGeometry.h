@@ -48,8 +48,8 @@ struct TimelineGeometry
 // Measures a text in the punch label's font.
 using TextWidth = std::function<double(const QString &)>;
 
-TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now,
-                                  const QSizeF &size, const TextWidth &punchLabelWidth);
+TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, const QSizeF &size,
+                                  const TextWidth &punchLabelWidth);
 
 // What the timeline says to assistive technology.
 QString timelineAccessibleName();

@@ -6,9 +6,10 @@
 
 const QList<QList<UserAction>> &userActionGroups()
 {
-    static const QList<QList<UserAction>> groups{{UserAction::Refresh, UserAction::OpenWebsite},
-                                                 {UserAction::TogglePunchReminders, UserAction::TestPunchNotification, UserAction::ToggleLoginAutostart},
-                                                 {UserAction::Logout, UserAction::Quit}};
+    static const QList<QList<UserAction>> groups{
+        {UserAction::Refresh, UserAction::OpenWebsite},
+        {UserAction::TogglePunchReminders, UserAction::TestPunchNotification, UserAction::ToggleLoginAutostart},
+        {UserAction::Logout, UserAction::Quit}};
     return groups;
 }
 

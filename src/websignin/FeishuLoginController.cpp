@@ -19,8 +19,7 @@ constexpr qsizetype maxHelperOutput = 64 * 1024;
 QString helperProgram()
 {
     const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
-    return QFileInfo(besideProgram).isExecutable() ? besideProgram
-                                                   : QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH);
+    return QFileInfo(besideProgram).isExecutable() ? besideProgram : QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH);
 }
 
 // Lets a helper close in its own time after its controller is gone: the web profile reaches the disk

@@ -28,10 +28,8 @@ void CommandLineTest::commandLine_data()
     QTest::newRow("short version") << QStringList{"-v"} << 0 << version << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString() << "未知选项：--bogus";
     QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << QString() << "未知选项：-x";
-    QTest::newRow("unknown beside status")
-        << QStringList{"--status", "--jsn"} << 2 << QString() << "未知选项：--jsn";
-    QTest::newRow("json alone") << QStringList{"--json"} << 2 << QString()
-                                << "--json 和 --follow 只能与 --status 同用";
+    QTest::newRow("unknown beside status") << QStringList{"--status", "--jsn"} << 2 << QString() << "未知选项：--jsn";
+    QTest::newRow("json alone") << QStringList{"--json"} << 2 << QString() << "--json 和 --follow 只能与 --status 同用";
     QTest::newRow("follow alone") << QStringList{"--follow"} << 2 << QString()
                                   << "--json 和 --follow 只能与 --status 同用";
     QTest::newRow("value for a switch") << QStringList{"--status=yes"} << 2 << QString() << "参数有误";

@@ -4,8 +4,8 @@
 #include "app/StatusLine.h"
 #include "platform/StatusNotifierItem.h"
 #include "service/Keychain.h"
-#include "support/Await.h"
 #include "store/MenuTitle.h"
+#include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
@@ -60,8 +60,8 @@ private:
 void MenuBarAppTest::initTestCase()
 {
     QVERIFY(m_standin.isRunning());
-    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
-                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
 }
 
 void MenuBarAppTest::init()
@@ -134,8 +134,8 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     QJsonArray entries = m_watcher->menu();
     for (const QJsonValue &entry : entries)
         labels << (entry["separator"].toBool() ? QStringLiteral("-") : entry["label"].toString());
-    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "✓ 下班打卡提醒",
-                                  "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
+    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "✓ 下班打卡提醒", "发送测试通知",
+                                  "登录时自动启动", "-", "退出登录", "退出应用"}));
 
     m_watcher->click(entries.at(0)["id"].toInt());
     QTRY_VERIFY(app->panel().isVisible());
@@ -205,8 +205,9 @@ QByteArray MenuBarAppTest::todaysRecord(const QDateTime &now)
     const QString date = dayFormatter().string(now);
     const QJsonObject day{{"date", date}, {"first", date + "T00:30:00+08:00"}, {"totalMinutes", 0}};
     const QJsonObject employee{{"userId", "u1"}, {"name", "王五"}, {"days", QJsonArray{day}}};
-    return QJsonDocument(QJsonObject{{"isSucc", true},
-                                     {"res", QJsonObject{{"board", QJsonObject{{"employeeList", QJsonArray{employee}}}}}}})
+    return QJsonDocument(
+               QJsonObject{{"isSucc", true},
+                           {"res", QJsonObject{{"board", QJsonObject{{"employeeList", QJsonArray{employee}}}}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -313,8 +314,7 @@ void MenuBarAppTest::followTracksTheRunningProgram()
     follower.start(QStringLiteral(DYX_ATTENDANCE_PATH), {"--status", "--json", "--follow"});
     const QJsonObject notRunning = lineOfClass(follower, "not-running");
     QVERIFY(!notRunning.isEmpty());
-    QCOMPARE(notRunning.keys(),
-             (QStringList{"class", "departures", "message", "next", "text", "tooltip", "worked"}));
+    QCOMPARE(notRunning.keys(), (QStringList{"class", "departures", "message", "next", "text", "tooltip", "worked"}));
 
     // The program starts after the follower, publishes, changes, ends and starts again.
     auto app = startedApp();
@@ -341,13 +341,11 @@ void MenuBarAppTest::followerEndsWithItsReader()
     // head leaves after one line; the follower must notice at once, not at its next line a minute on,
     // and end cleanly rather than by SIGPIPE.
     QProcess pipeline;
-    pipeline.start(QStringLiteral("bash"),
-                   {"-c", "set -o pipefail; \"$0\" --status --json --follow | head -n 1",
-                    QStringLiteral(DYX_ATTENDANCE_PATH)});
+    pipeline.start(QStringLiteral("bash"), {"-c", "set -o pipefail; \"$0\" --status --json --follow | head -n 1",
+                                            QStringLiteral(DYX_ATTENDANCE_PATH)});
     QVERIFY(QTest::qWaitFor([&] { return pipeline.state() == QProcess::NotRunning; }, 20000));
     QCOMPARE(pipeline.exitCode(), 0);
-    QCOMPARE(QJsonDocument::fromJson(pipeline.readAllStandardOutput()).object()["class"].toString(),
-             "not-running");
+    QCOMPARE(QJsonDocument::fromJson(pipeline.readAllStandardOutput()).object()["class"].toString(), "not-running");
 }
 
 void MenuBarAppTest::statusLineEndsOnABrokenReply()

@@ -23,7 +23,8 @@ class FuzzInput
 public:
     FuzzInput(const std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
 
-    template <typename T> T take()
+    template <typename T>
+    T take()
     {
         T value{};
         const std::size_t count = std::min(sizeof(T), m_size);

@@ -12,12 +12,13 @@ void checkDay(const AttendanceDay &day)
 {
     // Numbers come from JSON: always finite.
     FUZZ_CHECK(std::isfinite(day.totalMinutes));
-    for (const std::optional<double> &minutes : {day.effectiveMinutes, day.annualMinutes, day.personalMinutes,
-                                                 day.sickMinutes, day.compensatoryMinutes})
+    for (const std::optional<double> &minutes :
+         {day.effectiveMinutes, day.annualMinutes, day.personalMinutes, day.sickMinutes, day.compensatoryMinutes})
         FUZZ_CHECK(!minutes || std::isfinite(*minutes));
 }
 
-template <typename T> void decode(const QByteArray &body)
+template <typename T>
+void decode(const QByteArray &body)
 {
     const Result<APIEnvelope<T>> decoded = decodeEnvelope<T>(body);
     if (!decoded.ok()) {

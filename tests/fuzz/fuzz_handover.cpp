@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     const QString token = QString::fromUtf8(output);
-    const bool control = std::any_of(token.cbegin(), token.cend(),
-                                     [](QChar c) { return c.category() == QChar::Other_Control; });
+    const bool control =
+        std::any_of(token.cbegin(), token.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
     const std::optional<QString> handed = tokenFromHandOver(tokenHandOverLine(token));
     if (token.isEmpty() || control)
         FUZZ_CHECK(!handed);

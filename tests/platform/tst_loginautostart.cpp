@@ -78,24 +78,22 @@ void LoginAutostartTest::autostartEntry_data()
     QTest::addColumn<QString>("exec");
     QTest::addColumn<QStringList>("expected"); // the main group; "…" stands for the autostart keys
 
-    const QStringList keys{"X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-Delay=5",
-                           "X-KDE-autostart-after=panel", "X-LXQt-Need-Tray=true"};
+    const QStringList keys{"X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-Delay=5", "X-KDE-autostart-after=panel",
+                           "X-LXQt-Need-Tray=true"};
     QTest::newRow("installed entry keeps its command")
-        << QByteArray("[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\n")
-        << QString() << QStringList{"Type=Application", "Name=蓝杉杉考勤", "Exec=dyx-attendance"} + keys;
+        << QByteArray("[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\n") << QString()
+        << QStringList{"Type=Application", "Name=蓝杉杉考勤", "Exec=dyx-attendance"} + keys;
     QTest::newRow("switched-off entry is switched on again")
         << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nHidden=true\nX-GNOME-Autostart-enabled=false\n"
                       "X-GNOME-Autostart-Delay = 30\n")
         << QString() << QStringList{"Exec=dyx-attendance"} + keys;
     QTest::newRow("own copy runs this program")
-        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nIcon=dyx-attendance\n")
-        << "/opt/dyx/bin/dyx-attendance"
+        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nIcon=dyx-attendance\n") << "/opt/dyx/bin/dyx-attendance"
         << QStringList{"Icon=dyx-attendance", "Exec=/opt/dyx/bin/dyx-attendance"} + keys;
     QTest::newRow("keys go to the main group only")
-        << QByteArray("# made by hand\n[Desktop Entry]\nExec=a\n\n[Desktop Action open]\nExec=b --open\n")
-        << QString() << QStringList{"Exec=a"} + keys;
-    QTest::newRow("no main group") << QByteArray("[Desktop Action open]\nExec=b\n") << QString()
-                                   << QStringList();
+        << QByteArray("# made by hand\n[Desktop Entry]\nExec=a\n\n[Desktop Action open]\nExec=b --open\n") << QString()
+        << QStringList{"Exec=a"} + keys;
+    QTest::newRow("no main group") << QByteArray("[Desktop Action open]\nExec=b\n") << QString() << QStringList();
     QTest::newRow("empty") << QByteArray() << QString() << QStringList();
 }
 
@@ -170,16 +168,14 @@ void LoginAutostartTest::switchWritesAndRemovesTheEntry()
 {
     QFETCH(bool, installed);
     if (installed)
-        writeFile(
-            m_root->filePath("system/applications/dyx-attendance.desktop"),
-            "[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\nIcon=dyx-attendance\n");
+        writeFile(m_root->filePath("system/applications/dyx-attendance.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\nIcon=dyx-attendance\n");
     const QString path = m_root->filePath("config/autostart/dyx-attendance.desktop");
     QCOMPARE(LoginAutostart::entryPath(), path);
 
     QVERIFY(!LoginAutostart::isEnabled());
     QVERIFY(LoginAutostart::disable());
-    QVERIFY2(!QFileInfo::exists(m_root->filePath("config/autostart")),
-             "nothing is written before the switch is on");
+    QVERIFY2(!QFileInfo::exists(m_root->filePath("config/autostart")), "nothing is written before the switch is on");
 
     QVERIFY(LoginAutostart::enable());
     QVERIFY(LoginAutostart::isEnabled());
@@ -187,13 +183,11 @@ void LoginAutostartTest::switchWritesAndRemovesTheEntry()
     QVERIFY(entry.contains("Name=蓝杉杉考勤"));
     QVERIFY(entry.contains("X-KDE-autostart-after=panel"));
     QCOMPARE(entry.filter(QRegularExpression("^Exec=")),
-             QStringList{"Exec=" +
-                         (installed ? "dyx-attendance"
-                                    : LoginAutostart::execCommand(QCoreApplication::applicationFilePath()))});
+             QStringList{"Exec=" + (installed ? "dyx-attendance"
+                                              : LoginAutostart::execCommand(QCoreApplication::applicationFilePath()))});
 
     QVERIFY(LoginAutostart::enable()); // again: the same one entry
-    QCOMPARE(QDir(m_root->filePath("config/autostart")).entryList(QDir::Files),
-             QStringList{"dyx-attendance.desktop"});
+    QCOMPARE(QDir(m_root->filePath("config/autostart")).entryList(QDir::Files), QStringList{"dyx-attendance.desktop"});
 
     QVERIFY(LoginAutostart::disable());
     QVERIFY(!QFileInfo::exists(path));

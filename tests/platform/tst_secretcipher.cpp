@@ -16,7 +16,8 @@ QByteArray bigEndian(const BIGNUM *number)
 QByteArray primePlus(long offset)
 {
     BIGNUM *number = BN_get_rfc2409_prime_1024(nullptr);
-    offset < 0 ? BN_sub_word(number, static_cast<BN_ULONG>(-offset)) : BN_add_word(number, static_cast<BN_ULONG>(offset));
+    offset < 0 ? BN_sub_word(number, static_cast<BN_ULONG>(-offset))
+               : BN_add_word(number, static_cast<BN_ULONG>(offset));
     const QByteArray bytes = bigEndian(number);
     BN_free(number);
     return bytes;

@@ -101,7 +101,8 @@ void StatusNotifierItemTest::menuReachesThePanel()
 {
     startWatcher();
     StatusNotifierItem item(QStringLiteral("dyx-attendance"));
-    item.menu()->setEntries({{1, QStringLiteral("打开考勤面板")}, {2, {}, true, true}, {3, QStringLiteral("刷新"), false}});
+    item.menu()->setEntries(
+        {{1, QStringLiteral("打开考勤面板")}, {2, {}, true, true}, {3, QStringLiteral("刷新"), false}});
     QSignalSpy triggered(item.menu(), &DBusMenu::triggered);
     QVERIFY(item.publish());
     QVERIFY(!waitForEvent("registered").isEmpty());

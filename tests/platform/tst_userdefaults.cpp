@@ -36,9 +36,8 @@ public:
     TmpfsMount(const QString &folder, const QString &size) : m_folder(folder)
     {
         QProcess mount;
-        mount.start(QStringLiteral("mount"),
-                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=") + size,
-                     QStringLiteral("dyx-test"), folder});
+        mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                              QStringLiteral("size=") + size, QStringLiteral("dyx-test"), folder});
         m_mounted = mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
         if (!m_mounted)
             m_error = QString::fromLocal8Bit(mount.readAllStandardError()).trimmed();

@@ -106,10 +106,14 @@ void AttendanceAPITest::loginSendsExactlyTheCredentials_data()
     QTest::addColumn<QString>("username");
     QTest::addColumn<QString>("password");
 
-    QTest::newRow("plain") << "zhangsan" << "secret";
-    QTest::newRow("quotes and backslashes") << "zhang\"san" << R"(p"a\ss\")";
-    QTest::newRow("Chinese and spaces") << "张三" << "  密码 ";
-    QTest::newRow("line break and tab") << "zhangsan\n" << "a\tb";
+    QTest::newRow("plain") << "zhangsan"
+                           << "secret";
+    QTest::newRow("quotes and backslashes") << "zhang\"san"
+                                            << R"(p"a\ss\")";
+    QTest::newRow("Chinese and spaces") << "张三"
+                                        << "  密码 ";
+    QTest::newRow("line break and tab") << "zhangsan\n"
+                                        << "a\tb";
 }
 
 void AttendanceAPITest::loginSendsExactlyTheCredentials()

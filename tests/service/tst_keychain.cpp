@@ -69,10 +69,9 @@ bool unlockWithPassword(const QDBusObjectPath &collection)
     secret << qvariant_cast<QDBusObjectPath>(session.arguments().value(1)) << QByteArray()
            << qgetenv("DYX_TEST_KEYRING_PASSWORD") << QStringLiteral("text/plain");
     secret.endStructure();
-    const QDBusMessage reply =
-        callSecrets(secretsPath, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-                    QStringLiteral("UnlockWithMasterPassword"),
-                    {QVariant::fromValue(collection), QVariant::fromValue(secret)});
+    const QDBusMessage reply = callSecrets(
+        secretsPath, QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+        QStringLiteral("UnlockWithMasterPassword"), {QVariant::fromValue(collection), QVariant::fromValue(secret)});
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
@@ -101,7 +100,8 @@ private:
 
 void KeychainTest::init()
 {
-    if (qEnvironmentVariableIsSet("DYX_NO_SECRET_SERVICE") != (QTest::currentTestFunction() == QByteArrayLiteral("withoutSecretService")))
+    if (qEnvironmentVariableIsSet("DYX_NO_SECRET_SERVICE") !=
+        (QTest::currentTestFunction() == QByteArrayLiteral("withoutSecretService")))
         QSKIP("runs in the other kind of session");
     QCoro::waitFor(Keychain::deleteItem(m_service, m_account));
 }
@@ -117,10 +117,14 @@ void KeychainTest::saveReplacesTheOneItem_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::newRow("same text twice") << "token-1" << "token-1";
-    QTest::newRow("another text") << "token-1" << "token-2";
-    QTest::newRow("empty text stays a text") << "token-1" << "";
-    QTest::newRow("Chinese and spaces") << "x" << " 令牌 ";
+    QTest::newRow("same text twice") << "token-1"
+                                     << "token-1";
+    QTest::newRow("another text") << "token-1"
+                                  << "token-2";
+    QTest::newRow("empty text stays a text") << "token-1"
+                                             << "";
+    QTest::newRow("Chinese and spaces") << "x"
+                                        << " 令牌 ";
 }
 
 void KeychainTest::saveReplacesTheOneItem()
@@ -182,7 +186,8 @@ void KeychainTest::tokenItemIsTheUsersToo()
 {
     secretTool({"store", "--label=seeded", "service", Keychain::tokenService, "account", Keychain::tokenAccount},
                "from-outside");
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("from-outside"));
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(),
+             QStringLiteral("from-outside"));
     QCoro::waitFor(Keychain::save(QStringLiteral("ours"), Keychain::tokenService, Keychain::tokenAccount));
     QCOMPARE(secretTool({"lookup", "service", Keychain::tokenService, "account", Keychain::tokenAccount}), "ours");
     const QByteArray items = secretTool({"search", "--all", "service", Keychain::tokenService});

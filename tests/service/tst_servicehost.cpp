@@ -16,21 +16,36 @@ void ServiceHostTest::root_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("root"); // empty: no valid host
 
-    QTest::newRow("name") << "kq.example.com" << "https://kq.example.com/";
-    QTest::newRow("name and port") << "kq.example.com:8443" << "https://kq.example.com:8443/";
-    QTest::newRow("address and port") << "127.0.0.1:9000" << "https://127.0.0.1:9000/";
-    QTest::newRow("IPv6") << "[::1]:9000" << "https://[::1]:9000/";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("with scheme") << "https://kq.example.com" << "";
-    QTest::newRow("with path") << "kq.example.com/api" << "";
-    QTest::newRow("with user") << "me@kq.example.com" << "";
-    QTest::newRow("with query") << "kq.example.com?x=1" << "";
-    QTest::newRow("with space") << "kq example.com" << "";
-    QTest::newRow("surrounding space") << " kq.example.com" << "";
-    QTest::newRow("line break") << "kq.example.com\r\nX: y" << "";
-    QTest::newRow("port not a number") << "kq.example.com:http" << "";
-    QTest::newRow("empty port") << "kq.example.com:" << "";
-    QTest::newRow("port out of range") << "kq.example.com:70000" << "";
+    QTest::newRow("name") << "kq.example.com"
+                          << "https://kq.example.com/";
+    QTest::newRow("name and port") << "kq.example.com:8443"
+                                   << "https://kq.example.com:8443/";
+    QTest::newRow("address and port") << "127.0.0.1:9000"
+                                      << "https://127.0.0.1:9000/";
+    QTest::newRow("IPv6") << "[::1]:9000"
+                          << "https://[::1]:9000/";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("with scheme") << "https://kq.example.com"
+                                 << "";
+    QTest::newRow("with path") << "kq.example.com/api"
+                               << "";
+    QTest::newRow("with user") << "me@kq.example.com"
+                               << "";
+    QTest::newRow("with query") << "kq.example.com?x=1"
+                                << "";
+    QTest::newRow("with space") << "kq example.com"
+                                << "";
+    QTest::newRow("surrounding space") << " kq.example.com"
+                                       << "";
+    QTest::newRow("line break") << "kq.example.com\r\nX: y"
+                                << "";
+    QTest::newRow("port not a number") << "kq.example.com:http"
+                                       << "";
+    QTest::newRow("empty port") << "kq.example.com:"
+                                << "";
+    QTest::newRow("port out of range") << "kq.example.com:70000"
+                                       << "";
 }
 
 void ServiceHostTest::root()

@@ -45,10 +45,10 @@ void WireDecodingTest::envelopeOutcome_data()
                                          << QStringLiteral("请求失败");
     QTest::newRow("null payload") << QByteArray(R"({"isSucc": true, "res": null})") << false << K::Request
                                   << QStringLiteral("请求失败");
-    QTest::newRow("success without payload") << QByteArray(R"({"isSucc": true, "err": {"message": "x"}})")
-                                             << false << K::Request << QStringLiteral("x");
-    QTest::newRow("empty message") << QByteArray(R"({"isSucc": false, "err": {"message": ""}})") << false
-                                   << K::Request << QString();
+    QTest::newRow("success without payload")
+        << QByteArray(R"({"isSucc": true, "err": {"message": "x"}})") << false << K::Request << QStringLiteral("x");
+    QTest::newRow("empty message") << QByteArray(R"({"isSucc": false, "err": {"message": ""}})") << false << K::Request
+                                   << QString();
     QTest::newRow("err with code text and whole httpCode")
         << QByteArray(R"({"isSucc": false, "err": {"message": "m", "code": "E1", "httpCode": 401.0}})") << false
         << K::Request << QStringLiteral("m");
@@ -72,27 +72,27 @@ void WireDecodingTest::envelopeOutcome_data()
 
     QTest::newRow("day without totalMinutes") << attendanceReply(R"("first": "x")") << false << K::Decoding
                                               << QStringLiteral("缺少 res.board.employeeList[0].days[1].totalMinutes");
-    QTest::newRow("day with null totalMinutes") << attendanceReply(R"("totalMinutes": null)") << false
-                                                << K::Decoding << QStringLiteral("days[1].totalMinutes");
+    QTest::newRow("day with null totalMinutes")
+        << attendanceReply(R"("totalMinutes": null)") << false << K::Decoding << QStringLiteral("days[1].totalMinutes");
     QTest::newRow("totalMinutes text") << attendanceReply(R"("totalMinutes": "480")") << false << K::Decoding
                                        << QStringLiteral("res.board.employeeList[0].days[1].totalMinutes 应为数字");
     QTest::newRow("approvedHome number") << attendanceReply(R"("totalMinutes": 1, "approvedHome": 1)") << false
                                          << K::Decoding << QStringLiteral("days[1].approvedHome 应为布尔值");
     QTest::newRow("approvedOut text") << attendanceReply(R"("totalMinutes": 1, "approvedOut": "true")") << false
                                       << K::Decoding << QStringLiteral("days[1].approvedOut 应为布尔值");
-    QTest::newRow("first number") << attendanceReply(R"("totalMinutes": 1, "first": 20240506)") << false
-                                  << K::Decoding << QStringLiteral("days[1].first 应为文本");
+    QTest::newRow("first number") << attendanceReply(R"("totalMinutes": 1, "first": 20240506)") << false << K::Decoding
+                                  << QStringLiteral("days[1].first 应为文本");
     QTest::newRow("userId number")
         << QByteArray(R"({"isSucc": true, "res": {"board": {"employeeList": [{"userId": 12345, "days": []}]}}})")
         << false << K::Decoding << QStringLiteral("res.board.employeeList[0].userId 应为文本");
-    QTest::newRow("days missing")
-        << QByteArray(R"({"isSucc": true, "res": {"board": {"employeeList": [{"name": "a"}]}}})") << false
-        << K::Decoding << QStringLiteral("缺少 res.board.employeeList[0].days");
-    QTest::newRow("employeeList object")
-        << QByteArray(R"({"isSucc": true, "res": {"board": {"employeeList": {}}}})") << false << K::Decoding
-        << QStringLiteral("res.board.employeeList 应为数组");
+    QTest::newRow("days missing") << QByteArray(
+                                         R"({"isSucc": true, "res": {"board": {"employeeList": [{"name": "a"}]}}})")
+                                  << false << K::Decoding << QStringLiteral("缺少 res.board.employeeList[0].days");
+    QTest::newRow("employeeList object") << QByteArray(R"({"isSucc": true, "res": {"board": {"employeeList": {}}}})")
+                                         << false << K::Decoding << QStringLiteral("res.board.employeeList 应为数组");
     QTest::newRow("malformed second employee")
-        << QByteArray(R"({"isSucc": true, "res": {"board": {"employeeList": [{"days": []}, {"days": [{"date": 1, "totalMinutes": 0}]}]}}})")
+        << QByteArray(
+               R"({"isSucc": true, "res": {"board": {"employeeList": [{"days": []}, {"days": [{"date": 1, "totalMinutes": 0}]}]}}})")
         << false << K::Decoding << QStringLiteral("res.board.employeeList[1].days[0].date 应为文本");
 
     QTest::newRow("empty body") << QByteArray() << false << K::Decoding << QStringLiteral("内容为空");
@@ -113,8 +113,8 @@ void WireDecodingTest::envelopeOutcome_data()
     QTest::newRow("negative number beyond double range")
         << attendanceReply(R"("totalMinutes": -1e309)") << false << K::Decoding << QStringLiteral("数值超出范围");
     QTest::newRow("integer beyond double range in the envelope")
-        << QByteArray(R"({"isSucc": false, "err": {"message": "m"}, "t": 1)") + QByteArray(400, '0') + "}"
-        << false << K::Decoding << QStringLiteral("数值超出范围");
+        << QByteArray(R"({"isSucc": false, "err": {"message": "m"}, "t": 1)") + QByteArray(400, '0') + "}" << false
+        << K::Decoding << QStringLiteral("数值超出范围");
     QTest::newRow("deep nesting") << QByteArray(R"({"isSucc": true, "x": )") + QByteArray(100000, '[') +
                                          QByteArray(100000, ']') + "}"
                                   << false << K::Decoding << QStringLiteral("嵌套层数过多");
@@ -165,7 +165,8 @@ void WireDecodingTest::dayRecordKeepsAbsentMembersAbsent()
     QCOMPARE(day.approvedHome, false); // present false is not absent
     QVERIFY(!day.approvedOut);
 
-    const auto empty = decodeEnvelope<AttendanceResponse>(R"({"isSucc": true, "res": {"board": {"employeeList": []}}})");
+    const auto empty =
+        decodeEnvelope<AttendanceResponse>(R"({"isSucc": true, "res": {"board": {"employeeList": []}}})");
     QVERIFY(empty.ok());
     QVERIFY(empty.value().res->board.employeeList.isEmpty());
 }

@@ -120,10 +120,13 @@ void AttendanceStoreTest::answerPicksTodaysRecordOfTheFirstEmployee_data()
 
     QTest::newRow("first of two records for today") << testData("attendance-today.json") << "2024-05-07T09:00:00+08:00"
                                                     << "王五";
-    QTest::newRow("no employee keeps the name") << testData("attendance-no-employee.json") << "" << "先前";
+    QTest::newRow("no employee keeps the name") << testData("attendance-no-employee.json") << ""
+                                                << "先前";
     QTest::newRow("nameless employee keeps the name")
-        << testData("attendance-nameless.json") << "2024-05-07T08:15:00+08:00" << "先前";
-    QTest::newRow("no record for today clears the day") << testData("attendance-yesterday-only.json") << "" << "王五";
+        << testData("attendance-nameless.json") << "2024-05-07T08:15:00+08:00"
+        << "先前";
+    QTest::newRow("no record for today clears the day") << testData("attendance-yesterday-only.json") << ""
+                                                        << "王五";
 }
 
 void AttendanceStoreTest::answerPicksTodaysRecordOfTheFirstEmployee()
@@ -151,7 +154,7 @@ void AttendanceStoreTest::titleFollowsTheRefresh()
     QCoro::Task<> refreshing = store->refresh();
     QCOMPARE(store->menuTitle(), "考勤 同步中");
     QCoro::waitFor(refreshing);
-    QCOMPARE(store->menuTitle(), "已打卡 0时0分"); // 00:30, before the first punch of the day
+    QCOMPARE(store->menuTitle(), "已打卡 0时0分");                // 00:30, before the first punch of the day
     store->setClock([] { return pinnedNow.addSecs(17 * 3600); }); // 17:30 in Shanghai
     QCOMPARE(store->menuTitle(), "已打卡 7时0分");
     store->logout();
@@ -188,7 +191,8 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut_data()
     QTest::addColumn<bool>("signsOut");
     QTest::addColumn<QString>("message");
 
-    for (const QString &phrase : {QStringLiteral("请先登录"), QStringLiteral("登录已过期"), QStringLiteral("登录令牌无效")}) {
+    for (const QString &phrase :
+         {QStringLiteral("请先登录"), QStringLiteral("登录已过期"), QStringLiteral("登录令牌无效")}) {
         const QString sentence = QStringLiteral("抱歉，") + phrase + QStringLiteral("，请重新登录。");
         QTest::newRow(qPrintable(phrase)) << 200 << sentence << true << sentence;
     }

@@ -34,8 +34,8 @@ private:
 
 void PollingTest::initTestCase()
 {
-    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
-                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
 }
 
 void PollingTest::init()
@@ -129,7 +129,7 @@ void PollingTest::destroyedStoreStartsNothing()
 {
     auto store = std::make_unique<AttendanceStore>(true);
     QVERIFY(!store->token()); // the keychain answers later
-    store.reset(); // before the keychain's answer, and the fetch it would start, could arrive
+    store.reset();            // before the keychain's answer, and the fetch it would start, could arrive
     QTest::qWait(200);
     QVERIFY(m_standin.takeRequests().isEmpty());
 }

@@ -32,8 +32,8 @@ private:
 
 void SignInTest::initTestCase()
 {
-    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
-                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
 }
 
 void SignInTest::init()
@@ -48,12 +48,18 @@ void SignInTest::canLogin_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("enabled");
 
-    QTest::newRow("account and password") << "zhangsan" << "pw" << true;
-    QTest::newRow("no password") << "zhangsan" << "" << false;
-    QTest::newRow("password of spaces") << "zhangsan" << "   " << true;
-    QTest::newRow("account of spaces and line breaks") << " \t\n\r\u3000\u2028\u0085 " << "pw" << false;
-    QTest::newRow("account ending in a line break") << "zhangsan\n" << "pw" << true;
-    QTest::newRow("empty account") << "" << "pw" << false;
+    QTest::newRow("account and password") << "zhangsan"
+                                          << "pw" << true;
+    QTest::newRow("no password") << "zhangsan"
+                                 << "" << false;
+    QTest::newRow("password of spaces") << "zhangsan"
+                                        << "   " << true;
+    QTest::newRow("account of spaces and line breaks") << " \t\n\r\u3000\u2028\u0085 "
+                                                       << "pw" << false;
+    QTest::newRow("account ending in a line break") << "zhangsan\n"
+                                                    << "pw" << true;
+    QTest::newRow("empty account") << ""
+                                   << "pw" << false;
 }
 
 void SignInTest::canLogin()
@@ -79,9 +85,15 @@ void SignInTest::accountIsTrimmedForSendingAndSaving_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("sent");
 
-    QTest::newRow("surrounding spaces") << "  zhangsan\u3000" << "secret" << "zhangsan";
-    QTest::newRow("trailing line break is kept") << "zhangsan\n" << "secret" << "zhangsan\n";
-    QTest::newRow("password of three spaces") << "zhangsan" << "   " << "zhangsan";
+    QTest::newRow("surrounding spaces") << "  zhangsan\u3000"
+                                        << "secret"
+                                        << "zhangsan";
+    QTest::newRow("trailing line break is kept") << "zhangsan\n"
+                                                 << "secret"
+                                                 << "zhangsan\n";
+    QTest::newRow("password of three spaces") << "zhangsan"
+                                              << "   "
+                                              << "zhangsan";
 }
 
 void SignInTest::accountIsTrimmedForSendingAndSaving()
@@ -109,7 +121,8 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QVERIFY(store.password().isEmpty());
     QVERIFY(!store.isBusy());
     QCOMPARE(UserDefaults::standard().value("dyx.menubar.username").toString(), sent);
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok-123"));
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(),
+             QStringLiteral("tok-123"));
 }
 
 void SignInTest::failedSignInKeepsTheForm()

@@ -30,9 +30,8 @@ public:
     LoopWatch()
     {
         m_sinceTick.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestGap = std::max(m_longestGap, m_sinceTick.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longestGap = std::max(m_longestGap, m_sinceTick.restart()); });
         m_timer.start(20);
     }
     qint64 longestGapMs() const { return m_longestGap; }
@@ -83,8 +82,8 @@ private:
 
 void StoreKeychainTest::initTestCase()
 {
-    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
-                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
     SecretService::setLimits({1000ms, 2000ms});
 }
 
@@ -116,19 +115,33 @@ void StoreKeychainTest::startUpShowsWhatIsStored_data()
     QTest::addColumn<QString>("token");   // empty: signed out
     QTest::addColumn<QString>("message"); // a part of it
 
-    QTest::newRow("token stored") << QStringList() << false << "tok" << "tok" << "";
-    QTest::newRow("nothing stored") << QStringList() << false << "" << "" << "";
-    QTest::newRow("service key with a sign byte") << QStringList{"sign-byte"} << false << "tok" << "tok" << "";
-    QTest::newRow("short client keys refused") << QStringList{"long-keys-only"} << false << "tok" << "tok" << "";
-    QTest::newRow("no reply at all")
-        << QStringList{"silent"} << false << "tok" << "" << "钥匙串没有响应";
-    QTest::newRow("locked, unlocked at its prompt") << QStringList() << true << "tok" << "tok" << "";
-    QTest::newRow("locked, prompt dismissed")
-        << QStringList{"prompt-dismiss"} << true << "tok" << "" << "钥匙串未解锁";
-    QTest::newRow("locked, prompt left open")
-        << QStringList{"prompt-hold"} << true << "tok" << "" << "钥匙串未解锁";
-    QTest::newRow("service leaves during the prompt")
-        << QStringList{"prompt-vanish"} << true << "tok" << "" << "没有可用的钥匙串服务";
+    QTest::newRow("token stored") << QStringList() << false << "tok"
+                                  << "tok"
+                                  << "";
+    QTest::newRow("nothing stored") << QStringList() << false << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("service key with a sign byte") << QStringList{"sign-byte"} << false << "tok"
+                                                  << "tok"
+                                                  << "";
+    QTest::newRow("short client keys refused") << QStringList{"long-keys-only"} << false << "tok"
+                                               << "tok"
+                                               << "";
+    QTest::newRow("no reply at all") << QStringList{"silent"} << false << "tok"
+                                     << ""
+                                     << "钥匙串没有响应";
+    QTest::newRow("locked, unlocked at its prompt") << QStringList() << true << "tok"
+                                                    << "tok"
+                                                    << "";
+    QTest::newRow("locked, prompt dismissed") << QStringList{"prompt-dismiss"} << true << "tok"
+                                              << ""
+                                              << "钥匙串未解锁";
+    QTest::newRow("locked, prompt left open") << QStringList{"prompt-hold"} << true << "tok"
+                                              << ""
+                                              << "钥匙串未解锁";
+    QTest::newRow("service leaves during the prompt") << QStringList{"prompt-vanish"} << true << "tok"
+                                                      << ""
+                                                      << "没有可用的钥匙串服务";
 }
 
 void StoreKeychainTest::startUpShowsWhatIsStored()
@@ -145,8 +158,8 @@ void StoreKeychainTest::startUpShowsWhatIsStored()
     const LoopWatch loop;
     const auto store = startedStore();
     const auto shows = [&] {
-        return store->token().value_or(QString()) == token && store->message().contains(message)
-               && (!message.isEmpty() || store->message().isEmpty());
+        return store->token().value_or(QString()) == token && store->message().contains(message) &&
+               (!message.isEmpty() || store->message().isEmpty());
     };
     QTRY_VERIFY2_WITH_TIMEOUT(shows(), qPrintable(store->token().value_or("-") + ' ' + store->message()), 10000);
     // A read queued behind the store's own ends after it: nothing changes later.

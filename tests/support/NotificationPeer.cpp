@@ -63,8 +63,7 @@ private:
     bool refuseIfFailing()
     {
         if (m_failing)
-            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
-                           QStringLiteral("refused for the test"));
+            sendErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("refused for the test"));
         return m_failing;
     }
 

@@ -10,9 +10,10 @@
 //   prompt-vanish    the service leaves the bus when a prompt is shown
 //   refuse-writes    CreateItem fails with AccessDenied
 //   refuse-deletes   Item.Delete fails with AccessDenied
-// With --seed=TEXT the token item of the tray program holds TEXT before the name is taken. Other commands: {"seed":{"collection","attributes","secret"[,"modified"]}}, {"items":true} (answered
-// with {"event":"items","items":[…]}), {"lock":"login"}. Events: "prompt" when a prompt is shown,
-// "dismissed" when the client dismisses one. It quits when stdin closes.
+// With --seed=TEXT the token item of the tray program holds TEXT before the name is taken. Other commands:
+// {"seed":{"collection","attributes","secret"[,"modified"]}}, {"items":true} (answered with
+// {"event":"items","items":[…]}), {"lock":"login"}. Events: "prompt" when a prompt is shown, "dismissed" when the
+// client dismisses one. It quits when stdin closes.
 
 #include "PeerChannel.h"
 #include "platform/SecretCipher.h"
@@ -43,7 +44,8 @@ namespace {
 const QString root = QStringLiteral("/org/freedesktop/secrets");
 const QString secretError = QStringLiteral("org.freedesktop.Secret.Error.");
 
-struct WireSecret {
+struct WireSecret
+{
     QDBusObjectPath session;
     QByteArray parameters;
     QByteArray value;
@@ -72,7 +74,8 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, WireSecret &secre
 
 namespace {
 
-struct Item {
+struct Item
+{
     QString collection;
     Attributes attributes;
     QByteArray secret;
@@ -80,7 +83,8 @@ struct Item {
     quint64 modified = 0;
 };
 
-struct Prompt {
+struct Prompt
+{
     std::function<QVariant()> complete; // does the prompted work and gives its result
 };
 
@@ -175,9 +179,9 @@ private:
         if (member == QLatin1String("OpenSession"))
             openSession(message);
         else if (member == QLatin1String("ReadAlias"))
-            reply(message, {QVariant::fromValue(QDBusObjectPath(arguments.value(0).toString() == "default"
-                                                                     ? collectionPath("login")
-                                                                     : QStringLiteral("/")))});
+            reply(message,
+                  {QVariant::fromValue(QDBusObjectPath(
+                      arguments.value(0).toString() == "default" ? collectionPath("login") : QStringLiteral("/")))});
         else if (member == QLatin1String("SearchItems")) {
             const auto wanted = qdbus_cast<Attributes>(arguments.value(0));
             QList<QDBusObjectPath> unlocked;
@@ -225,8 +229,8 @@ private:
         }
         const QByteArray clientKey = qvariant_cast<QDBusVariant>(message.arguments().value(1)).variant().toByteArray();
         auto cipher = std::make_unique<SecretCipher>();
-        if (algorithm != QLatin1String("dh-ietf1024-sha256-aes128-cbc-pkcs7")
-            || (m_quirks.contains("long-keys-only") && clientKey.size() < 128) || !cipher->agree(clientKey)) {
+        if (algorithm != QLatin1String("dh-ietf1024-sha256-aes128-cbc-pkcs7") ||
+            (m_quirks.contains("long-keys-only") && clientKey.size() < 128) || !cipher->agree(clientKey)) {
             fail(message, QStringLiteral("org.freedesktop.DBus.Error.NotSupported"));
             return;
         }
@@ -417,12 +421,11 @@ int main(int argc, char *argv[])
     SecretServicePeer service(quirks);
     for (const QString &seed : seeds) {
         service.seed(QStringLiteral("login"),
-                     {{"service", "cn.ferrolake.dyx.attendance-menubar"}, {"account", "auth-token"}},
-                     seed.toUtf8());
+                     {{"service", "cn.ferrolake.dyx.attendance-menubar"}, {"account", "auth-token"}}, seed.toUtf8());
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerVirtualObject(root, &service, QDBusConnection::SubPath)
-        || !bus.registerService(QStringLiteral("org.freedesktop.secrets"))) {
+    if (!bus.registerVirtualObject(root, &service, QDBusConnection::SubPath) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.secrets"))) {
         std::fputs("dyx-secret-service-peer: cannot own org.freedesktop.secrets\n", stderr);
         return 2;
     }
@@ -436,10 +439,10 @@ int main(int argc, char *argv[])
             const QJsonObject given = seed["attributes"].toObject();
             for (auto it = given.begin(); it != given.end(); ++it)
                 attributes[it.key()] = it.value().toString();
-            printEvent({{"event", "seeded"},
-                        {"path", service.seed(seed["collection"].toString(), attributes,
-                                              seed["secret"].toString().toUtf8(),
-                                              quint64(seed["modified"].toInteger()))}});
+            printEvent(
+                {{"event", "seeded"},
+                 {"path", service.seed(seed["collection"].toString(), attributes, seed["secret"].toString().toUtf8(),
+                                       quint64(seed["modified"].toInteger()))}});
         } else if (command.contains("items")) {
             printEvent({{"event", "items"}, {"items", service.items()}});
         } else if (command.contains("lock")) {

@@ -12,8 +12,8 @@ bool SecretServicePeerProcess::start(const QStringList &quirks, const QString &t
         arguments << QStringLiteral("--seed=") + token;
     for (const QString &quirk : quirks)
         arguments << QStringLiteral("--quirk=") + quirk;
-    return m_process.start(QStringLiteral(DYX_SECRET_SERVICE_PEER_PATH), arguments).value("event").toString()
-           == "ready";
+    return m_process.start(QStringLiteral(DYX_SECRET_SERVICE_PEER_PATH), arguments).value("event").toString() ==
+           "ready";
 }
 
 QJsonObject SecretServicePeerProcess::waitForEvent(const QString &name, int timeoutMs)
@@ -56,9 +56,10 @@ void SecretServicePeerProcess::setQuirks(const QStringList &quirks)
 
 void SecretServicePeerProcess::seed(const QString &collection, const QString &secret, qint64 modified)
 {
-    QJsonObject seed{{"collection", collection},
-                     {"attributes", QJsonObject{{"service", Keychain::tokenService}, {"account", Keychain::tokenAccount}}},
-                     {"secret", secret}};
+    QJsonObject seed{
+        {"collection", collection},
+        {"attributes", QJsonObject{{"service", Keychain::tokenService}, {"account", Keychain::tokenAccount}}},
+        {"secret", secret}};
     if (modified)
         seed["modified"] = modified;
     command({{"seed", seed}}, "seeded");

@@ -24,11 +24,11 @@ StandinProcess::StandinProcess(const QStringList &arguments)
     const int made = QProcess::execute(QStringLiteral(DYX_MAKE_CERTS_PATH), {m_certs.path()});
     if (made != 0)
         qFatal("make-certs failed (%d)", made);
-    const QJsonObject listening = m_process.start(
-        QStringLiteral(DYX_STANDIN_PATH),
-        QStringList{"--cert", m_certs.path() + "/server.pem", "--key", m_certs.path() + "/server.key", "--control",
-                    "--report-requests"} +
-            arguments);
+    const QJsonObject listening =
+        m_process.start(QStringLiteral(DYX_STANDIN_PATH),
+                        QStringList{"--cert", m_certs.path() + "/server.pem", "--key", m_certs.path() + "/server.key",
+                                    "--control", "--report-requests"} +
+                            arguments);
     if (listening.value("event") != QLatin1String("listening"))
         qFatal("dyx-standin did not start");
     m_port = quint16(listening.value("port").toInt());

@@ -8,7 +8,6 @@
 #include <QPair>
 #include <QSslCertificate>
 #include <QStringList>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 

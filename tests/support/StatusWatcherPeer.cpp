@@ -13,9 +13,9 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,8 +120,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Watcher watcher;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                            QDBusConnection::ExportAllSlots) ||
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
         std::fputs("dyx-status-watcher-peer: cannot own org.kde.StatusNotifierWatcher\n", stderr);
         return 2;
@@ -131,28 +130,25 @@ int main(int argc, char *argv[])
             const QString name = command.value("get").toString();
             const QVariant value = itemProperty(bus, watcher.item(), name);
             // Structures arrive unmarshalled; their D-Bus signature is what a panel relies on.
-            const QString signature = value.canConvert<QDBusArgument>()
-                                          ? value.value<QDBusArgument>().currentSignature()
-                                          : QString();
-            printEvent(
-                {{"event", "property"},
-                 {"name", name},
-                 {"signature", signature},
-                 {"value", value.canConvert<QString>() ? QJsonValue(value.toString()) : QJsonValue()}});
+            const QString signature =
+                value.canConvert<QDBusArgument>() ? value.value<QDBusArgument>().currentSignature() : QString();
+            printEvent({{"event", "property"},
+                        {"name", name},
+                        {"signature", signature},
+                        {"value", value.canConvert<QString>() ? QJsonValue(value.toString()) : QJsonValue()}});
         } else if (command.value("menu") == "layout") {
             printEvent({{"event", "menu"}, {"entries", menuEntries(bus, watcher.item())}});
         } else if (command.contains("click")) {
             QDBusMessage event = QDBusMessage::createMethodCall(watcher.item(), menuPath(bus, watcher.item()),
                                                                 menuInterface, QStringLiteral("Event"));
-            event.setArguments({command.value("click").toInt(), QStringLiteral("clicked"),
-                                QVariant::fromValue(QDBusVariant(0)), 0u});
+            event.setArguments(
+                {command.value("click").toInt(), QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
             bus.call(event, QDBus::Block, 3000);
             printEvent({{"event", "clicked"}});
         } else if (command.contains("activate")) {
-            QDBusMessage activate = QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface,
-                                                                   QStringLiteral("Activate"));
-            activate.setArguments(
-                {command.value("activate")[0].toInt(), command.value("activate")[1].toInt()});
+            QDBusMessage activate =
+                QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface, QStringLiteral("Activate"));
+            activate.setArguments({command.value("activate")[0].toInt(), command.value("activate")[1].toInt()});
             bus.call(activate, QDBus::Block, 3000);
             printEvent({{"event", "activated"}});
         }

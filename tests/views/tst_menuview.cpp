@@ -61,8 +61,8 @@ private:
 
 void MenuViewTest::initTestCase()
 {
-    m_environment.writeSettings({{"dyx.service.host", m_standin.host()},
-                                 {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
     QDir().mkpath(QStringLiteral(DYX_SCREENSHOT_DIR));
 }
 
@@ -114,8 +114,7 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
-    QCOMPARE(menuTitles(view),
-             (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
+    QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
 }
@@ -241,15 +240,16 @@ void MenuViewTest::dashboard_data()
     QTest::newRow("no record") << QString() << "2024-05-06T08:00:00Z"
                                << QStringList{"今日考勤", "尚未打卡", "—", "当前", "16:00:00", "—", "距离5h下班", "—"}
                                << QStringList{"—", "—", "—"};
-    QTest::newRow("first punch only")
-        << "attendance-at-work.json" << "2024-05-06T08:00:00Z"
-        << QStringList{"2024-05-06", "打卡中", "09:00:00", "当前", "16:00:00", "5时30分00秒", "距离7.5h下班",
-                       "2时00分00秒"}
-        << QStringList{"15:30:00", "18:00:00", "20:00:00"};
-    QTest::newRow("last punch")
-        << "attendance-reminder-punched-out.json" << "2024-05-06T12:00:00Z"
-        << QStringList{"2024-05-06", "已下班", "09:00:00", "末次", "15:50:00", "5时20分00秒", "距离7.5h下班", "已结束"}
-        << QStringList{"15:30:00", "18:00:00", "20:00:00"};
+    QTest::newRow("first punch only") << "attendance-at-work.json"
+                                      << "2024-05-06T08:00:00Z"
+                                      << QStringList{"2024-05-06", "打卡中",      "09:00:00",     "当前",
+                                                     "16:00:00",   "5时30分00秒", "距离7.5h下班", "2时00分00秒"}
+                                      << QStringList{"15:30:00", "18:00:00", "20:00:00"};
+    QTest::newRow("last punch") << "attendance-reminder-punched-out.json"
+                                << "2024-05-06T12:00:00Z"
+                                << QStringList{"2024-05-06", "已下班",      "09:00:00",     "末次",
+                                               "15:50:00",   "5时20分00秒", "距离7.5h下班", "已结束"}
+                                << QStringList{"15:30:00", "18:00:00", "20:00:00"};
 }
 
 void MenuViewTest::dashboard()

@@ -96,10 +96,10 @@ void TimelineGeometryTest::blocksAndLabelPlacement_data()
     QTest::newRow("equal blocks, label in the earlier")
         << day("11:00:00") << "15:30:00" << 30.0 << QList<QPointF>{{660, 750}, {840, 930}} << true
         << (x(660) + x(750)) / 2;
-    QTest::newRow("before the day window") << day("07:30:00") << "08:10:00" << 80.0 << QList<QPointF>{} << false
-                                           << 0 + 6 + 40.0;
-    QTest::newRow("inside the lunch break") << day("12:45:00") << "13:30:00" << 80.0 << QList<QPointF>{} << false
-                                            << x(765) + 6 + 40;
+    QTest::newRow("before the day window")
+        << day("07:30:00") << "08:10:00" << 80.0 << QList<QPointF>{} << false << 0 + 6 + 40.0;
+    QTest::newRow("inside the lunch break")
+        << day("12:45:00") << "13:30:00" << 80.0 << QList<QPointF>{} << false << x(765) + 6 + 40;
     QTest::newRow("all three windows, until the end")
         << day("08:00:00") << "23:10:00" << 80.0 << QList<QPointF>{{510, 750}, {840, 1110}, {1140, 1350}} << true
         << (x(840) + x(1110)) / 2;
@@ -121,8 +121,8 @@ void TimelineGeometryTest::blocksAndLabelPlacement()
     for (qsizetype i = 0; i < blockMinutes.size(); ++i)
         QCOMPARE(drawn.blocks[i], QRectF(QPointF(x(blockMinutes[i].x()), 20), QPointF(x(blockMinutes[i].y()), 44)));
     QVERIFY(drawn.punchLabel);
-    QCOMPARE(drawn.punchLabel->text.text, record.first->mid(11, 8) + QChar(0x2013) +
-                                              (record.last ? record.last->mid(11, 8) : now));
+    QCOMPARE(drawn.punchLabel->text.text,
+             record.first->mid(11, 8) + QChar(0x2013) + (record.last ? record.last->mid(11, 8) : now));
     QCOMPARE(drawn.punchLabel->inside, inside);
     QCOMPARE(drawn.punchLabel->text.center, QPointF(labelCenterX, 32));
     if (!inside)

@@ -22,8 +22,8 @@ namespace {
 QString tokenWithExpiry(double exp, bool withSignature = true)
 {
     const QByteArray payload = QJsonDocument(QJsonObject{{"exp", exp}}).toJson(QJsonDocument::Compact);
-    const QString segment = QString::fromLatin1(
-        payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    const QString segment =
+        QString::fromLatin1(payload.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     return withSignature ? segment + QStringLiteral(".sig") : QString::fromLatin1(payload.toBase64());
 }
 
@@ -75,8 +75,8 @@ void WebSignInTest::initTestCase()
     QDir().mkpath(m_home.path() + QStringLiteral("/.pki/nssdb"));
     QCOMPARE(QProcess::execute("certutil", {"-N", "-d", database, "--empty-password"}), 0);
     for (const StandinProcess *standin : {&m_standin, &m_manualStandin})
-        QCOMPARE(QProcess::execute("certutil", {"-A", "-d", database, "-n", standin->host(), "-t", "C,,", "-i",
-                                                standin->caPath()}),
+        QCOMPARE(QProcess::execute("certutil",
+                                   {"-A", "-d", database, "-n", standin->host(), "-t", "C,,", "-i", standin->caPath()}),
                  0);
     useWebsite(m_standin);
 }
@@ -93,8 +93,8 @@ void WebSignInTest::init()
 // The helper reads the settings when it starts; the store's own client keeps the first ones.
 void WebSignInTest::useWebsite(const StandinProcess &standin) const
 {
-    m_environment.writeSettings({{"dyx.service.host", standin.host()},
-                                 {"dyx.service.caCertificates", standin.caPath()}});
+    m_environment.writeSettings(
+        {{"dyx.service.host", standin.host()}, {"dyx.service.caCertificates", standin.caPath()}});
 }
 
 void WebSignInTest::websiteTokenIsHandedOverAndRemembered()

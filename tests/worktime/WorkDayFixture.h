@@ -32,8 +32,8 @@ inline QDateTime at(const QString &clock, const QString &day = today)
 
 struct Record
 {
-    QString first;   // clock time, raw text, or empty for absent
-    QString last;    // likewise
+    QString first; // clock time, raw text, or empty for absent
+    QString last;  // likewise
     double totalMinutes = 0;
     double leave = 0; // annual leave minutes; 0 leaves the member absent
     bool approvedHome = false;

@@ -90,20 +90,31 @@ void DurationTextsTest::dayTexts_data()
     QTest::addColumn<QString>("countdown");
     QTest::addColumn<QString>("departure");
 
-    QTest::newRow("at work") << Record{"09:00"} << "15:00" << 300.0 << "4时30分00秒" << "0时30分00秒" << "15:30:00";
+    QTest::newRow("at work") << Record{"09:00"} << "15:00" << 300.0 << "4时30分00秒"
+                             << "0时30分00秒"
+                             << "15:30:00";
     QTest::newRow("half a minute worked") << Record{"09:00"} << "17:35:30" << 450.0 << "7时05分30秒"
-                                          << "0时24分30秒" << "18:00:00";
-    QTest::newRow("target reached") << Record{"09:00"} << "16:00" << 300.0 << "5时30分00秒" << "0时00分00秒"
+                                          << "0时24分30秒"
+                                          << "18:00:00";
+    QTest::newRow("target reached") << Record{"09:00"} << "16:00" << 300.0 << "5时30分00秒"
+                                    << "0时00分00秒"
                                     << "15:30:00";
-    QTest::newRow("last punch, target reached") << Record{"09:00", "18:30", 480} << "19:00" << 450.0
-                                                << "8时00分00秒" << "0时00分00秒" << "18:00:00";
-    QTest::newRow("last punch, target missed") << Record{"09:00", "18:30", 480} << "19:00" << 540.0
-                                               << "8时00分00秒" << "已结束" << "20:00:00";
-    QTest::newRow("out of reach today") << Record{"21:00"} << "21:30" << 540.0 << "0时30分00秒" << "今日无法达成"
+    QTest::newRow("last punch, target reached") << Record{"09:00", "18:30", 480} << "19:00" << 450.0 << "8时00分00秒"
+                                                << "0时00分00秒"
+                                                << "18:00:00";
+    QTest::newRow("last punch, target missed") << Record{"09:00", "18:30", 480} << "19:00" << 540.0 << "8时00分00秒"
+                                               << "已结束"
+                                               << "20:00:00";
+    QTest::newRow("out of reach today") << Record{"21:00"} << "21:30" << 540.0 << "0时30分00秒"
+                                        << "今日无法达成"
                                         << "—";
-    QTest::newRow("no first punch") << Record{} << "10:00" << 450.0 << "0时00分00秒" << "今日无法达成" << "—";
-    QTest::newRow("record of yesterday") << Record{"09:00", {}, 0, 0, false, false, "2024-05-05"} << "10:00"
-                                         << 300.0 << "—" << "—" << "—";
+    QTest::newRow("no first punch") << Record{} << "10:00" << 450.0 << "0时00分00秒"
+                                    << "今日无法达成"
+                                    << "—";
+    QTest::newRow("record of yesterday") << Record{"09:00", {}, 0, 0, false, false, "2024-05-05"} << "10:00" << 300.0
+                                         << "—"
+                                         << "—"
+                                         << "—";
 }
 
 void DurationTextsTest::dayTexts()

@@ -44,8 +44,7 @@ void WorkedTimeTest::worked_data()
     QTest::newRow("approved out: service total") << Record{"08:00", {}, 123, 60, false, true} << "15:00" << 123.0;
     QTest::newRow("no first punch: service total") << Record{{}, {}, 0, 60} << "15:00" << 0.0;
     QTest::newRow("unparsable first") << Record{"2024-05-06 09:00:00"} << "15:00" << absent;
-    QTest::newRow("record of yesterday") << Record{"08:00", {}, 0, 0, false, false, "2024-05-05"} << "15:00"
-                                         << absent;
+    QTest::newRow("record of yesterday") << Record{"08:00", {}, 0, 0, false, false, "2024-05-05"} << "15:00" << absent;
     QTest::newRow("punch in another zone") << Record{"2024-05-06T01:00:00Z"} << "15:00" << 270.0;
 }
 
@@ -79,8 +78,7 @@ void WorkedTimeTest::departure_data()
     QTest::newRow("home, within the cap") << Record{"09:00", {}, 0, 0, true} << 300.0 << "15:30:00";
     QTest::newRow("leave shortens the day") << Record{"09:00", {}, 0, 240} << 300.0 << "10:00:00";
     QTest::newRow("covered by leave, next open window") << Record{"13:20", {}, 0, 300} << 300.0 << "14:00:00";
-    QTest::newRow("after the last punch still from the first")
-        << Record{"09:00", "19:00", 500} << 450.0 << "18:00:00";
+    QTest::newRow("after the last punch still from the first") << Record{"09:00", "19:00", 500} << 450.0 << "18:00:00";
     QTest::newRow("approved out") << Record{"09:00", {}, 0, 0, false, true} << 300.0 << "";
     QTest::newRow("no first punch") << Record{} << 300.0 << "";
     QTest::newRow("unparsable first") << Record{"nine"} << 300.0 << "";

@@ -64,7 +64,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     AttendanceMenuBarApp::prepareApplication();
     QCommandLineParser parser;
-    const QCommandLineOption certsOption("certs", "Folder with the stand-in's ca.pem, server.pem and server.key.", "dir");
+    const QCommandLineOption certsOption("certs", "Folder with the stand-in's ca.pem, server.pem and server.key.",
+                                         "dir");
     const QCommandLineOption shotsOption("screenshots", "Save the panel in each state here, then end.", "dir");
     parser.addOptions({certsOption, shotsOption});
     parser.addHelpOption();

@@ -31,12 +31,12 @@ QByteArray SampleService::login(const QByteArray &requestBody)
     const QJsonObject request = QJsonDocument::fromJson(requestBody).object();
     if (request.value("username").toString().trimmed().isEmpty() || request.value("password").toString() != "demo")
         return refusal(QStringLiteral("账号或密码错误"));
-    const QString token = QStringLiteral("standin-%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
-                                                           QLatin1Char('0'));
+    const QString token =
+        QStringLiteral("standin-%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     m_tokens.insert(token);
     const QString expiresAt = timestamp(QDateTime::currentDateTimeUtc().addDays(7));
-    return envelope(
-        QJsonObject{{"user", QJsonObject{{"name", QStringLiteral("林晓雨")}}}, {"token", token}, {"expiresAt", expiresAt}});
+    return envelope(QJsonObject{
+        {"user", QJsonObject{{"name", QStringLiteral("林晓雨")}}}, {"token", token}, {"expiresAt", expiresAt}});
 }
 
 QByteArray SampleService::attendance(const QByteArray &authorization, const QByteArray &requestBody) const
@@ -61,7 +61,6 @@ QByteArray SampleService::todaysRecord(const QString &date) const
         day["totalMinutes"] = 540;
         day["effectiveMinutes"] = 540;
     }
-    const QJsonObject employee{
-        {"userId", "u10086"}, {"name", QStringLiteral("林晓雨")}, {"days", QJsonArray{day}}};
+    const QJsonObject employee{{"userId", "u10086"}, {"name", QStringLiteral("林晓雨")}, {"days", QJsonArray{day}}};
     return envelope(QJsonObject{{"board", QJsonObject{{"employeeList", QJsonArray{employee}}}}});
 }

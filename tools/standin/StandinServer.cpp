@@ -10,7 +10,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-
 namespace {
 
 const QString apiRoot = QStringLiteral("/api/dyx/");

@@ -48,19 +48,25 @@ QByteArray Website::rootPage(const QUrl &url)
     const QByteArray seed = m_seed ? jsLiteral(*std::exchange(m_seed, std::nullopt)) : QByteArray("null");
     return html(QStringLiteral("蓝杉杉考勤"),
                 "<h1>蓝杉杉考勤</h1><p id=\"state\"></p>"
-                "<p><a id=\"feishu\" href=\"" + authorize.toUtf8() + "\" target=\"_blank\">使用飞书登录</a></p>"
-                "<p><a href=\"/help\" target=\"_blank\">帮助</a></p><script>\n"
-                "var seed = " + seed + ";\n"
-                "if (seed !== null) {\n"
-                "  localStorage.setItem('dyx.frontend.authToken', seed);\n"
-                "  location.replace('/?seeded');\n"
-                "} else {\n"
-                "  var token = localStorage.getItem('dyx.frontend.authToken');\n"
-                "  fetch('/__seen', {method: 'POST', body: token || ''});\n"
-                "  document.getElementById('state').textContent = token ? '已登录' : '未登录';\n"
-                "  if (!token && " + (m_automaticSignIn ? "true" : "false") + ")\n"
-                "    setTimeout(function () { document.getElementById('feishu').click(); }, 300);\n"
-                "}\n</script>");
+                "<p><a id=\"feishu\" href=\"" +
+                    authorize.toUtf8() +
+                    "\" target=\"_blank\">使用飞书登录</a></p>"
+                    "<p><a href=\"/help\" target=\"_blank\">帮助</a></p><script>\n"
+                    "var seed = " +
+                    seed +
+                    ";\n"
+                    "if (seed !== null) {\n"
+                    "  localStorage.setItem('dyx.frontend.authToken', seed);\n"
+                    "  location.replace('/?seeded');\n"
+                    "} else {\n"
+                    "  var token = localStorage.getItem('dyx.frontend.authToken');\n"
+                    "  fetch('/__seen', {method: 'POST', body: token || ''});\n"
+                    "  document.getElementById('state').textContent = token ? '已登录' : '未登录';\n"
+                    "  if (!token && " +
+                    (m_automaticSignIn ? "true" : "false") +
+                    ")\n"
+                    "    setTimeout(function () { document.getElementById('feishu').click(); }, 300);\n"
+                    "}\n</script>");
 }
 
 QByteArray Website::authorizePage(const QUrl &url) const
@@ -73,8 +79,9 @@ QByteArray Website::authorizePage(const QUrl &url) const
                 "// This host's own storage item of the same name must never be taken for the website's token.\n"
                 "localStorage.setItem('dyx.frontend.authToken', 'feishu-page-token');\n"
                 "var grant = document.getElementById('grant');\n"
-                "grant.onclick = function () { location.href = " + target + "; };\n" +
-                (m_automaticSignIn ? "setTimeout(function () { grant.click(); }, 1500);\n" : "") + "</script>");
+                "grant.onclick = function () { location.href = " +
+                    target + "; };\n" +
+                    (m_automaticSignIn ? "setTimeout(function () { grant.click(); }, 1500);\n" : "") + "</script>");
 }
 
 QByteArray Website::callbackPage()
@@ -86,6 +93,8 @@ QByteArray Website::callbackPage()
     const QString token = QString::fromLatin1(payload) + QStringLiteral(".standin-signature");
     m_sample.acceptToken(token);
     return html(QStringLiteral("登录成功"), "<p>登录成功，正在返回…</p><script>\n"
-                                            "localStorage.setItem('dyx.frontend.authToken', " + jsLiteral(token) + ");\n"
-                                            "location.replace('/');\n</script>");
+                                            "localStorage.setItem('dyx.frontend.authToken', " +
+                                                jsLiteral(token) +
+                                                ");\n"
+                                                "location.replace('/');\n</script>");
 }

@@ -1,11 +1,13 @@
 // dyx-standin: a stand-in for the company's attendance service, for the demo and the tests.
 //
 // Prints {"event":"listening","port":N} once it listens on 127.0.0.1. With --control it reads one JSON
-// object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false,"hangUp":false}, …]}, answers
+// object per line on stdin, {"script":[{"status":200,"body":"…","delayMs":0,"silent":false,"hangUp":false}, …]},
+// answers
 // {"event":"script","steps":N}, and quits when stdin closes. A step may also misbehave as a hostile
 // service would: "redirectTo":"auth.localhost" (with a 3xx "status") sends the client to that host,
-// "dripMs":N sends the body a byte every N ms, "padTo":N fills the body with spaces to N bytes. {"seedToken":"…"} makes the website's next
-// root page store that token first; {"sample":"punched-out"} (or "at-work") changes the sample's day. Website pages report what they find in local storage as
+// "dripMs":N sends the body a byte every N ms, "padTo":N fills the body with spaces to N bytes. {"seedToken":"…"} makes
+// the website's next root page store that token first; {"sample":"punched-out"} (or "at-work") changes the sample's
+// day. Website pages report what they find in local storage as
 // {"event":"seen","token":"…"}.
 
 #include "PeerChannel.h"
@@ -65,8 +67,7 @@ QList<StandinServer::Step> parseScript(const QJsonArray &steps)
 
 SampleService::DayState dayState(const QString &name)
 {
-    return name == QLatin1String("punched-out") ? SampleService::DayState::PunchedOut
-                                                : SampleService::DayState::AtWork;
+    return name == QLatin1String("punched-out") ? SampleService::DayState::PunchedOut : SampleService::DayState::AtWork;
 }
 
 // Takes scripts and seeds from the test that started us; it closes stdin when it ends.
