@@ -1,6 +1,7 @@
 #include "platform/SecretService.h"
 
 #include "platform/SecretCipher.h"
+#include "platform/SecretWire.h"
 
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>
@@ -29,39 +30,8 @@ const QString noObject = QStringLiteral("/");
 
 SecretService::Limits currentLimits;
 
-// The (oayays) structure a secret travels in.
-struct WireSecret
-{
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(WireSecret)
-
-namespace {
-
 using SecretService::Answer;
 using SecretService::Failure;
-
-QDBusArgument &operator<<(QDBusArgument &argument, const WireSecret &secret)
-{
-    argument.beginStructure();
-    argument << secret.session << secret.parameters << secret.value << secret.contentType;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, WireSecret &secret)
-{
-    argument.beginStructure();
-    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
-    argument.endStructure();
-    return argument;
-}
 
 QDBusConnection bus()
 {

@@ -17,6 +17,7 @@
 
 #include "PeerChannel.h"
 #include "platform/SecretCipher.h"
+#include "platform/SecretWire.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -43,36 +44,6 @@ namespace {
 
 const QString root = QStringLiteral("/org/freedesktop/secrets");
 const QString secretError = QStringLiteral("org.freedesktop.Secret.Error.");
-
-struct WireSecret
-{
-    QDBusObjectPath session;
-    QByteArray parameters;
-    QByteArray value;
-    QString contentType;
-};
-
-} // namespace
-
-Q_DECLARE_METATYPE(WireSecret)
-
-QDBusArgument &operator<<(QDBusArgument &argument, const WireSecret &secret)
-{
-    argument.beginStructure();
-    argument << secret.session << secret.parameters << secret.value << secret.contentType;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, WireSecret &secret)
-{
-    argument.beginStructure();
-    argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
-    argument.endStructure();
-    return argument;
-}
-
-namespace {
 
 struct Item
 {
