@@ -92,6 +92,9 @@ AttendanceStore::~AttendanceStore()
 void AttendanceStore::tick()
 {
     emit changed(); // time-dependent texts such as the title are read again
+    // A keychain that was locked or did not answer may have been opened since: ask it again.
+    if (m_tokenUnread && !m_isRestoringToken)
+        startDetached(this, [](AttendanceStore &store) { return store.restoreToken(); });
     if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
         return;
     startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
@@ -144,7 +147,10 @@ QCoro::Task<> AttendanceStore::restoreToken()
 {
     const quint64 signInChanges = m_signInChanges;
     const QPointer<AttendanceStore> self(this);
+    m_isRestoringToken = true;
     const Keychain::Reading reading = co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount);
+    if (self)
+        m_isRestoringToken = false;
     // A sign-in or sign-out while the keychain was asked is newer than what it held; an earlier read
     // may have answered already.
     if (!self || signInChanges != m_signInChanges || !m_tokenUnread)

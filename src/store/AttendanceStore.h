@@ -157,6 +157,7 @@ private:
     bool m_isNotifying = false;
     Clock m_clock;
     bool m_writesKeychain = true;
-    bool m_tokenUnread = false;  // the keychain has not answered yet, or could not be read
+    bool m_tokenUnread = false; // the keychain has not answered yet, or could not be read
+    bool m_isRestoringToken = false;
     quint64 m_signInChanges = 0; // counts sign-ins and sign-outs, so late keychain answers know their place
 };

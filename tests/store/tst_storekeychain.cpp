@@ -68,6 +68,7 @@ private slots:
     void refusedDeleteKeepsTheSignIn();
     void signOutWhileTheSaveWaitsLeavesNoItem();
     void serviceThatComesLaterIsRead();
+    void keychainThatAnswersLaterIsReadAtTheNextTick();
     void refusedTokenIsRemovedOnlyWhileStored_data();
     void refusedTokenIsRemovedOnlyWhileStored();
     void readerWithoutPromptsLeavesALockedKeychain();
@@ -273,6 +274,19 @@ void StoreKeychainTest::serviceThatComesLaterIsRead()
     QTRY_COMPARE(store->token(), QStringLiteral("tok"));
     QVERIFY(m_standin.waitForRequests(1));
     QCOMPARE(store->message(), QString());
+}
+
+void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
+{
+    // A database whose unlock dialog holds the first read past its time limit, then is unlocked.
+    QVERIFY(m_secrets->start({"silent"}, "tok"));
+    const auto store = startedStore();
+    QTRY_VERIFY_WITH_TIMEOUT(store->message().contains("钥匙串没有响应"), 10000);
+
+    m_secrets->setQuirks({});
+    QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
+    QTRY_COMPARE(store->token(), QStringLiteral("tok"));
+    QVERIFY(m_standin.waitForRequests(1));
 }
 
 void StoreKeychainTest::refusedTokenIsRemovedOnlyWhileStored_data()
