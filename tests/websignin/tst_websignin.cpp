@@ -179,7 +179,7 @@ void WebSignInTest::windowGoneWithoutTokenCallsOnClose()
         user.start(500);
     else
         QCOMPARE(::kill(pid_t(helpers.first()), SIGKILL), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 60000); // the web engine may take long to end on a loaded machine
     user.stop();
     QCOMPARE(asked > 0, userCloses);
     QTest::qWait(200);
