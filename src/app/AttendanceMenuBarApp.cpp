@@ -84,14 +84,14 @@ PanelWindow &AttendanceMenuBarApp::panel()
     return *m_panel;
 }
 
-void AttendanceMenuBarApp::showPanel(const QPoint &click)
+void AttendanceMenuBarApp::showPanel(std::optional<QPoint> reported)
 {
-    panel().popUp(click);
+    panel().popUp(reported);
 }
 
-void AttendanceMenuBarApp::togglePanel(const QPoint &click)
+void AttendanceMenuBarApp::togglePanel(std::optional<QPoint> reported)
 {
-    panel().toggle(click);
+    panel().toggle(reported);
 }
 
 void AttendanceMenuBarApp::updateStatusItem()

@@ -32,8 +32,9 @@ public:
     AttendanceStore &store() { return m_store; }
     // The panel window, made on first use.
     PanelWindow &panel();
-    void showPanel(const QPoint &click = {});
-    void togglePanel(const QPoint &click = {});
+    // At the point the status area reports for a click on the item, or at the pointer.
+    void showPanel(std::optional<QPoint> reported = std::nullopt);
+    void togglePanel(std::optional<QPoint> reported = std::nullopt);
 
 private:
     void updateStatusItem();

@@ -41,21 +41,35 @@ void PanelWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-void PanelWindow::popUp(const QPoint &click)
+void PanelWindow::popUp(std::optional<QPoint> reported)
 {
-    const QPoint at = click.isNull() ? QCursor::pos() : click;
-    const QScreen *screen = QGuiApplication::screenAt(at);
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    m_click = {reported, QCursor::pos()};
     adjustSize();
-    if (screen)
-        move(panelPosition(screen->availableGeometry(), at, size()));
+    place();
     show();
     raise();
     activateWindow();
 }
 
-void PanelWindow::toggle(const QPoint &click)
+void PanelWindow::place()
+{
+    const QScreen *screen = QGuiApplication::screenAt(m_click.pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        move(panelPosition(screen->availableGeometry(), m_click, size()));
+}
+
+void PanelWindow::resizeEvent(QResizeEvent *event)
+{
+    // The panel takes the size of its content (signing in makes it wider and taller): placed again,
+    // it stays whole on the screen and attached to its item instead of growing from its corner.
+    if (isVisible())
+        place();
+    QWidget::resizeEvent(event);
+}
+
+void PanelWindow::toggle(std::optional<QPoint> reported)
 {
     // A click on the status item first takes the focus away, which already closed the panel: that
     // click meant "close", not "open again".
@@ -64,7 +78,7 @@ void PanelWindow::toggle(const QPoint &click)
     if (isVisible())
         hide();
     else
-        popUp(click);
+        popUp(reported);
 }
 
 bool PanelWindow::event(QEvent *event)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/PanelPlacement.h"
+
 #include <QElapsedTimer>
 #include <QWidget>
+
+#include <optional>
 
 class AttendanceMenuView;
 class AttendanceStore;
@@ -15,18 +19,22 @@ class PanelWindow : public QWidget
 public:
     explicit PanelWindow(AttendanceStore &store);
 
-    // Shows the panel near a click on the status item (the pointer's place when the click is unknown).
-    void popUp(const QPoint &click);
-    void toggle(const QPoint &click);
+    // Shows the panel by the status item, at the point the status area reports for the click or at the
+    // pointer.
+    void popUp(std::optional<QPoint> reported);
+    void toggle(std::optional<QPoint> reported);
 
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildView();
+    void place();
 
     AttendanceStore &m_store;
     AttendanceMenuView *m_view = nullptr;
     QElapsedTimer m_closedByFocusLoss;
+    StatusItemClick m_click;
 };

@@ -2,33 +2,68 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(StatusItemClick)
+
 class PanelPlacementTest : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void panelStaysWholeOnTheScreen_data();
-    void panelStaysWholeOnTheScreen();
+    void panelStaysWholeOnTheScreenAndAttached_data();
+    void panelStaysWholeOnTheScreenAndAttached();
 };
 
-void PanelPlacementTest::panelStaysWholeOnTheScreen_data()
-{
-    QTest::addColumn<QPoint>("click");
-    QTest::addColumn<QPoint>("position");
+namespace {
 
-    // A 1920×1080 screen with a 32-pixel top panel; the panel is 480×400.
-    QTest::newRow("top panel, middle") << QPoint(1000, 16) << QPoint(760, 22);
-    QTest::newRow("top panel, right corner") << QPoint(1910, 16) << QPoint(1920 - 6 - 480, 22);
-    QTest::newRow("top panel, left corner") << QPoint(5, 16) << QPoint(6, 22);
-    QTest::newRow("bottom panel") << QPoint(1000, 1070) << QPoint(760, 1070 - 6 - 400);
-    QTest::newRow("click below the available area") << QPoint(1000, 2000) << QPoint(760, 1080 - 6 - 400);
+const QRect screen(0, 0, 1920, 1080);
+const QSize signedOut(380, 300);
+const QSize signedIn(480, 640);
+
+StatusItemClick at(QPoint point)
+{
+    return {point, point};
 }
 
-void PanelPlacementTest::panelStaysWholeOnTheScreen()
+} // namespace
+
+void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached_data()
 {
-    QFETCH(QPoint, click);
+    QTest::addColumn<StatusItemClick>("click");
+    QTest::addColumn<QSize>("panel");
+    QTest::addColumn<QPoint>("position");
+
+    // A 1920×1080 screen; 6 pixels between the panel and its item or the screen's edge.
+    QTest::newRow("top, middle") << at({1000, 16}) << signedIn << QPoint(760, 22);
+    QTest::newRow("top, left corner") << at({5, 16}) << signedIn << QPoint(6, 22);
+    QTest::newRow("top right, signed out") << at({1910, 16}) << signedOut << QPoint(1920 - 6 - 380, 22);
+    QTest::newRow("top right, grown by signing in") << at({1910, 16}) << signedIn << QPoint(1920 - 6 - 480, 22);
+    QTest::newRow("bottom right, signed out")
+        << at({1910, 1064}) << signedOut << QPoint(1920 - 6 - 380, 1064 - 6 - 300);
+    QTest::newRow("bottom right, grown by signing in")
+        << at({1910, 1064}) << signedIn << QPoint(1920 - 6 - 480, 1064 - 6 - 640);
+    QTest::newRow("taller than the room above the item") << at({1000, 600}) << signedIn << QPoint(760, 6);
+    QTest::newRow("click below the screen") << at({1000, 2000}) << signedIn << QPoint(760, 1080 - 6 - 640);
+
+    // Which point the panel hangs from.
+    QTest::newRow("no reported point") << StatusItemClick{std::nullopt, {1000, 16}} << signedIn << QPoint(760, 22);
+    QTest::newRow("reported point near the pointer")
+        << StatusItemClick{QPoint(1000 - reportedPointNearPointer, 16), {1000, 16}} << signedIn
+        << QPoint(1000 - reportedPointNearPointer - 240, 22);
+    QTest::newRow("reported point just too far from the pointer")
+        << StatusItemClick{QPoint(1000 - reportedPointNearPointer - 1, 16), {1000, 16}} << signedIn << QPoint(760, 22);
+    QTest::newRow("applet-relative point, item top right")
+        << StatusItemClick{QPoint(0, 25), {1900, 12}} << signedIn << QPoint(1920 - 6 - 480, 18);
+    QTest::newRow("applet-relative point, item bottom right")
+        << StatusItemClick{QPoint(0, 25), {1900, 1068}} << signedIn << QPoint(1920 - 6 - 480, 1068 - 6 - 640);
+}
+
+void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
+{
+    QFETCH(StatusItemClick, click);
+    QFETCH(QSize, panel);
     QFETCH(QPoint, position);
-    QCOMPARE(panelPosition(QRect(0, 0, 1920, 1080), click, QSize(480, 400)), position);
+    QCOMPARE(panelPosition(screen, click, panel), position);
+    QVERIFY(screen.contains(QRect(position, panel)));
 }
 
 QTEST_GUILESS_MAIN(PanelPlacementTest)

@@ -37,12 +37,18 @@ bool belongsTo(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t pid
            *static_cast<const uint32_t *>(xcb_get_property_value(property.get())) == uint32_t(pid);
 }
 
+using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+Connection connectToDisplay()
+{
+    return Connection(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+}
+
 } // namespace
 
 int closeWindowsOf(qint64 pid)
 {
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
-                                                                                  &xcb_disconnect);
+    const Connection connection = connectToDisplay();
     if (xcb_connection_has_error(connection.get()))
         return 0;
     xcb_connection_t *const x = connection.get();
@@ -71,4 +77,20 @@ int closeWindowsOf(qint64 pid)
     }
     xcb_flush(x);
     return asked;
+}
+
+QRect windowGeometry(quint32 window)
+{
+    const Connection connection = connectToDisplay();
+    if (xcb_connection_has_error(connection.get()))
+        return {};
+    xcb_connection_t *const x = connection.get();
+    const auto geometry = owned(xcb_get_geometry_reply(x, xcb_get_geometry(x, window), nullptr));
+    if (!geometry)
+        return {};
+    const auto origin =
+        owned(xcb_translate_coordinates_reply(x, xcb_translate_coordinates(x, window, geometry->root, 0, 0), nullptr));
+    if (!origin)
+        return {};
+    return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }

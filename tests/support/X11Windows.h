@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QRect>
 #include <QtGlobal>
 
 // Asks the visible top-level windows of one process to close, the way a window manager does when the
 // user clicks a window's close button (WM_DELETE_WINDOW), on the X server of DISPLAY. Returns how many
 // windows were asked.
 int closeWindowsOf(qint64 pid);
+
+// Where a window is on the X server of DISPLAY, as the server has it (not as the toolkit believes), in
+// screen coordinates; empty when the window is unknown.
+QRect windowGeometry(quint32 window);
