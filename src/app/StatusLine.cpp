@@ -31,8 +31,10 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
     if (!store.message().isEmpty())
         tooltip << store.message();
     const AttendanceState state = attendanceStateFor(store.token().has_value(), store.day(), store.isBusy(), now);
+    // Bars read the tooltip as markup (waybar's is Pango), and it holds the service's words. The title
+    // is only our own words and figures, so `text` stays the plain line that `--status` prints.
     return {{"text", title},
-            {"tooltip", tooltip.join(QLatin1Char('\n'))},
+            {"tooltip", tooltip.join(QLatin1Char('\n')).toHtmlEscaped()},
             {"class", attendanceStateName(state)},
             {"worked", store.elapsedText(now)},
             {"next", QJsonObject{{"label", next.title}, {"value", next.value}}},

@@ -46,6 +46,7 @@ SymbolLabel::SymbolLabel(Symbol symbol, const QFont &font, const QColor &color, 
     auto *picture = new QLabel(this);
     const int side = QFontMetrics(font).height();
     picture->setPixmap(symbolIcon(symbol, color).pixmap(side, side));
+    m_text->setTextFormat(Qt::PlainText); // the user's name, as the record spells it
     m_text->setFont(font);
     PanelStyle::setTextColor(m_text, color);
     layout->addWidget(picture);

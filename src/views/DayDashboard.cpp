@@ -75,6 +75,7 @@ QWidget *DayDashboard::buildCard()
     auto *cardHeader = new QHBoxLayout;
     m_cardDate = new QLabel(card);
     m_cardDate->setObjectName(QStringLiteral("cardDate"));
+    m_cardDate->setTextFormat(Qt::PlainText); // the record's date, as the service wrote it
     m_cardDate->setFont(PanelStyle::font(14, QFont::DemiBold));
     m_badge = new BadgeLabel(card);
     m_badge->setObjectName(QStringLiteral("badge"));

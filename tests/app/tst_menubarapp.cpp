@@ -9,14 +9,18 @@
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/X11Windows.h"
 #include "views/DayDashboard.h"
 #include "worktime/ChinaCalendar.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -33,8 +37,11 @@ private slots:
     void cleanup();
     void labelFollowsTheStore();
     void activateTogglesThePanel();
+    void panelStaysByItsItemAsItGrows_data();
+    void panelStaysByItsItemAsItGrows();
     void menuOpensThePanelAndOffersTheUserActions();
     void panelFollowsADarkTheme();
+    void serviceWordsStayText();
     void secondStartOpensThePanelOfTheFirst();
     void statusLine_data();
     void statusLine();
@@ -126,6 +133,58 @@ void MenuBarAppTest::activateTogglesThePanel()
     QVERIFY(!dashboard->isTicking()); // a closed panel wakes nobody
 }
 
+void MenuBarAppTest::panelStaysByItsItemAsItGrows_data()
+{
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QPoint>("reported"); // by the status area, with its Activate
+
+    QTest::newRow("item top right") << QPoint(1900, 10) << QPoint(1900, 10);
+    QTest::newRow("item bottom right") << QPoint(1900, 1070) << QPoint(1900, 1070);
+    QTest::newRow("point relative to the applet") << QPoint(1900, 10) << QPoint(0, 25);
+}
+
+void MenuBarAppTest::panelStaysByItsItemAsItGrows()
+{
+    QFETCH(QPoint, pointer);
+    QFETCH(QPoint, reported);
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    AttendanceMenuBarApp app;
+    app.store().setClock([this] { return m_now; });
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QCursor::setPos(pointer);
+    m_watcher->activate(reported.x(), reported.y());
+    PanelWindow &panel = app.panel();
+    QTRY_VERIFY(panel.isVisible());
+
+    // As the X server has it: whole on the screen, 6 pixels from the item's edge, across the pointer.
+    const QRect screen = panel.screen()->availableGeometry();
+    QRect at;
+    const auto placed = [&] {
+        at = windowGeometry(quint32(panel.winId()));
+        const int nearEdge = pointer.y() < screen.center().y() ? at.top() : at.bottom() + 1;
+        return at.size() == panel.size() && screen.contains(at) && qAbs(nearEdge - pointer.y()) == 6 &&
+               at.left() <= pointer.x() && pointer.x() <= at.right();
+    };
+    const auto where = [&] {
+        QString text;
+        QDebug(&text) << at;
+        return text;
+    };
+    QVERIFY2(QTest::qWaitFor(placed), qPrintable(where()));
+    QCOMPARE(panel.width(), 380);
+    const int signedOutHeight = panel.height();
+
+    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
+    app.store().setUsername(QStringLiteral("zhang"));
+    app.store().setPassword(QStringLiteral("pw"));
+    QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
+    QTRY_VERIFY(app.store().day());
+    QTRY_COMPARE(panel.width(), 480);
+    QVERIFY(panel.height() > signedOutHeight);
+    QVERIFY2(QTest::qWaitFor(placed), qPrintable(where()));
+    QVERIFY(panel.isVisible());
+}
+
 void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
 {
     const auto app = startedApp();
@@ -180,6 +239,27 @@ void MenuBarAppTest::panelFollowsADarkTheme()
     QCOMPARE(textColor("syncStatus").rgb(), QColor(235, 235, 235).rgb()); // secondary: the text colour, dimmed
     QVERIFY(app->panel().isVisible());
     QApplication::setPalette(light);
+}
+
+void MenuBarAppTest::serviceWordsStayText()
+{
+    const auto app = startedApp();
+    const QString words = QStringLiteral("<b>x</b> & y");
+    m_standin.setScript({{200, QJsonDocument(QJsonObject{{"isSucc", false}, {"err", QJsonObject{{"message", words}}}})
+                                   .toJson(QJsonDocument::Compact)}});
+    QVERIFY(QTest::qWaitFor([&] { return !app->store().isBusy(); }));
+    QVERIFY(QMetaObject::invokeMethod(&app->store(), [&] { [[maybe_unused]] auto task = app->store().refresh(); }));
+    QTRY_COMPARE(app->store().message(), words);
+
+    app->showPanel();
+    for (const char *name : {"errorLine", "reminderLine", "cardDate"})
+        QCOMPARE(app->panel().findChild<QLabel *>(name)->textFormat(), Qt::PlainText);
+    QCOMPARE(app->panel().findChild<QLabel *>("errorLine")->text(), words);
+
+    const QJsonObject status = StatusLine::describe(app->store(), m_now);
+    QVERIFY2(status["tooltip"].toString().endsWith("\n&lt;b&gt;x&lt;/b&gt; &amp; y"),
+             qPrintable(status["tooltip"].toString()));
+    QCOMPARE(status["message"].toString(), words); // the data, as said
 }
 
 void MenuBarAppTest::secondStartOpensThePanelOfTheFirst()
