@@ -13,7 +13,7 @@ Decision decide(const Inputs &inputs)
     if (!target)
         return {};
     if (inputs.recordAgeMs > freshRecordMs)
-        return {Decision::Step::FetchFirst};
+        return inputs.undelivered ? Decision{} : Decision{Decision::Step::FetchFirst};
     return {Decision::Step::Post, *target};
 }
 

@@ -10,7 +10,8 @@
 namespace PunchReminder {
 
 // A reminder rests on a record at most this old; an older one, up to the usable age, is fetched again
-// first, and the fetch's own check then decides with the fresh record.
+// first, and the fetch's own check then decides with the fresh record. A reminder that could not be
+// shown from a record is not a reason to fetch again: the next regular fetch's check tries it anew.
 constexpr qint64 freshRecordMs = 5'000;
 constexpr qint64 usableRecordMs = 90'000;
 
@@ -26,6 +27,7 @@ struct Inputs
     std::optional<AttendanceDay> day;
     std::optional<double> worked; // minutes, leave included
     int remindedThrough = 0;      // the ledger: the highest target already sent to the employee that day
+    bool undelivered = false;     // a reminder from this very record could not be shown
 };
 
 struct Decision

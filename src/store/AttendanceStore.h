@@ -154,6 +154,7 @@ private:
     QTimer *m_reminderTimer = nullptr;
     AttendanceNotifications *m_notifications = nullptr; // only while polling
     QString m_reminderUserId;
+    QDateTime m_undeliveredRecord; // the fetch whose due reminder could not be shown: it is not fetched again for it
     bool m_isNotifying = false;
     Clock m_clock;
     bool m_writesKeychain = true;

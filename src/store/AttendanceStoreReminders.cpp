@@ -28,7 +28,8 @@ QCoro::Task<> AttendanceStore::checkPunchReminder()
                                .employee = m_reminderUserId,
                                .day = m_day,
                                .worked = workedMinutes(at),
-                               .remindedThrough = ledger ? ledger->remindedThrough() : 0});
+                               .remindedThrough = ledger ? ledger->remindedThrough() : 0,
+                               .undelivered = m_undeliveredRecord == m_lastRefresh});
     switch (decision.step) {
     case PunchReminder::Decision::Step::Nothing:
         co_return;
@@ -40,11 +41,14 @@ QCoro::Task<> AttendanceStore::checkPunchReminder()
     }
 
     m_isNotifying = true;
+    const QDateTime record = m_lastRefresh;
     const QPointer<AttendanceStore> self(this);
     const auto sent = co_await m_notifications->sendReminder(decision.target, ledger->key + QLatin1Char('.') +
                                                                                   QString::number(decision.target));
     if (!self)
         co_return;
+    if (!sent.ok() || !sent.value())
+        m_undeliveredRecord = record;
     if (!sent.ok()) {
         publish(m_reminderMessage, QStringLiteral("打卡提醒发送失败：") + sent.error().description,
                 &AttendanceStore::reminderMessageChanged);

@@ -87,6 +87,12 @@ void PunchReminderDecisionTest::decide_data()
         i.recordAgeMs = 40'000;
         i.remindedThrough = 300;
     }) << nothing;
+    QTest::newRow("not shown from this record, which is fresh")
+        << dueNowBut([](Inputs &i) { i.undelivered = true; }) << post5h;
+    QTest::newRow("not shown from this record, which is older: no fetch for it") << dueNowBut([](Inputs &i) {
+        i.recordAgeMs = 40'000;
+        i.undelivered = true;
+    }) << nothing;
 }
 
 void PunchReminderDecisionTest::decide()

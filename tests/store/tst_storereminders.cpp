@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,6 +35,8 @@ private slots:
     void firstReminderAtFiveHours();
     void recordOlderThanFiveSecondsIsFetchedFirst();
     void withoutServerTheTargetStaysDue();
+    void undeliveredReminderKeepsTheFetchRhythm_data();
+    void undeliveredReminderKeepsTheFetchRhythm();
     void failedPostIsShown();
     void switchPersistsAcrossRestarts();
     void restartOnTheSameDayRepeatsNothing();
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<AttendanceStore> startAt(const QString &clock, const StandinProcess::Step &answer = {
                                                                        200, testData("attendance-reminder.json")});
     void check(AttendanceStore &store) { QCoro::waitFor(store.checkPunchReminder()); }
+    static void tick(AttendanceStore &store) { QMetaObject::invokeMethod(&store, "tick"); }
 
     TestEnvironment m_environment;
     StandinProcess m_standin;
@@ -119,6 +123,49 @@ void StoreRemindersTest::withoutServerTheTargetStaysDue()
     check(*store);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+}
+
+void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm_data()
+{
+    QTest::addColumn<bool>("serverRefusing"); // else no notification server at all
+    QTest::newRow("no server") << false;
+    QTest::newRow("server refusing") << true;
+}
+
+void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm()
+{
+    QFETCH(bool, serverRefusing);
+    std::optional<NotificationPeerProcess> refusing;
+    if (serverRefusing)
+        refusing.emplace(NotificationPeerProcess::Mode::Failing);
+    const auto store = startAt("16:00:00"); // 300 due, and not shown
+    QList<StandinProcess::Step> answers;
+    for (int i = 0; i < 20; ++i)
+        answers.append({200, testData("attendance-reminder.json")});
+    m_standin.setScript(answers);
+
+    // 65 seconds of the store's timers: a reminder check every 5 seconds and the minute's tick.
+    const QDateTime start = m_now;
+    for (int second = 5; second <= 65; second += 5) {
+        m_now = start.addSecs(second);
+        if (second == 60) {
+            tick(*store); // the regular fetch, a minute after the last
+            QVERIFY(m_standin.waitForRequests(1));
+        }
+        check(*store);
+        QTRY_VERIFY(!store->isBusy());
+    }
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+
+    refusing.reset();
+    NotificationPeerProcess peer; // a server appears: the next regular fetch brings the reminder
+    m_now = start.addSecs(125);
+    tick(*store);
+    QVERIFY(peer.waitForNotifications(1));
+    QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(m_standin.takeRequests().size(), 1);
 }
 
 void StoreRemindersTest::failedPostIsShown()

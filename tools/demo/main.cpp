@@ -1,13 +1,17 @@
 // dyx-demo: the tray program against the stand-in service and its sample employee, with the panel open.
-// It starts the stand-in itself and points the program's settings at it, so run it only inside a
-// throwaway session (scripts/demo does). With --screenshots DIR it walks through signed out, signed in
-// at work and punched out, saves a PNG of the panel in each state and ends; otherwise it keeps running
-// for a person to try (any account, password "demo"). Every new title is printed.
+// It starts the stand-in itself and points the program's settings at it, and shows notifications on
+// the terminal through a notification server of its own, so run it only inside a throwaway session
+// (scripts/demo does). With --screenshots DIR it walks through signed out, signed in at work (where a
+// reminder is due, and the test notification is sent) and punched out, saves a PNG of the panel in each
+// state and ends; otherwise it keeps running for a person to try (any account, password "demo").
+// Every new title is printed.
 
+#include "NotificationDisplay.h"
 #include "StandinSession.h"
 
 #include "app/AttendanceMenuBarApp.h"
 #include "app/PanelWindow.h"
+#include "views/UserActions.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,7 +35,8 @@ QCoro::Task<> pause(int ms)
     co_await timer;
 }
 
-QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, StandinSession &standin, QString folder)
+// With `atWorkOnly`, only the panel at work is saved, under that name.
+QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, StandinSession &standin, QString folder, QString atWorkOnly)
 {
     AttendanceStore &store = app.store();
     const auto shoot = [&](const QString &name) {
@@ -41,12 +46,20 @@ QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, StandinSession &standin, QS
     };
     app.showPanel();
     co_await pause(800);
-    shoot(QStringLiteral("1-signed-out"));
+    if (atWorkOnly.isEmpty())
+        shoot(QStringLiteral("1-signed-out"));
 
     store.setUsername(QStringLiteral("linxiaoyu"));
     store.setPassword(QStringLiteral("demo"));
     co_await store.login();
     co_await pause(800);
+    triggerUserAction(UserAction::TestPunchNotification, store);
+    co_await pause(500);
+    if (!atWorkOnly.isEmpty()) {
+        shoot(atWorkOnly);
+        QCoreApplication::quit();
+        co_return;
+    }
     shoot(QStringLiteral("2-signed-in-at-work"));
 
     standin.setSampleDay(QStringLiteral("punched-out"));
@@ -67,7 +80,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption certsOption("certs", "Folder with the stand-in's ca.pem, server.pem and server.key.",
                                          "dir");
     const QCommandLineOption shotsOption("screenshots", "Save the panel in each state here, then end.", "dir");
-    parser.addOptions({certsOption, shotsOption});
+    const QCommandLineOption atWorkOption("at-work-only",
+                                          "With --screenshots: save only the panel at work, as NAME.png.", "name");
+    parser.addOptions({certsOption, shotsOption, atWorkOption});
     parser.addHelpOption();
     parser.process(application);
 
@@ -77,6 +92,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     say(QStringLiteral("替身考勤服务: https://localhost:%1/ （任意账号，密码 demo）").arg(standin.port()));
+    NotificationDisplay notifications;
+    if (!notifications.start()) {
+        std::fputs("dyx-demo: the notification display did not start\n", stderr);
+        return 2;
+    }
 
     AttendanceMenuBarApp app;
     QString lastTitle;
@@ -89,7 +109,9 @@ int main(int argc, char *argv[])
     if (parser.isSet(shotsOption)) {
         const QString folder = QDir(parser.value(shotsOption)).absolutePath();
         QDir().mkpath(folder);
-        QTimer::singleShot(0, &app, [&app, &standin, folder] { walkThrough(app, standin, folder); });
+        const QString atWorkOnly = parser.value(atWorkOption);
+        QTimer::singleShot(0, &app,
+                           [&app, &standin, folder, atWorkOnly] { walkThrough(app, standin, folder, atWorkOnly); });
     } else {
         app.showPanel();
     }

@@ -50,16 +50,17 @@ QByteArray SampleService::attendance(const QByteArray &authorization, const QByt
 
 QByteArray SampleService::todaysRecord(const QString &date) const
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    QJsonObject day{{"date", date}, {"annualMinutes", 0}, {"approvedHome", false}};
+    QJsonObject day{{"date", date},
+                    {"first", date + QStringLiteral("T08:56:12+08:00")},
+                    {"annualMinutes", 0},
+                    {"approvedHome", false}};
     if (m_state == DayState::AtWork) {
-        day["first"] = timestamp(now.addSecs(-(6 * 3600 + 35 * 60)));
         day["totalMinutes"] = 0;
     } else {
-        day["first"] = timestamp(now.addSecs(-(10 * 3600 + 5 * 60)));
-        day["last"] = timestamp(now.addSecs(-5 * 60));
-        day["totalMinutes"] = 540;
-        day["effectiveMinutes"] = 540;
+        day["last"] = date + QStringLiteral("T18:07:40+08:00");
+        // The time between the punches less the lunch break, as the service counts it.
+        day["totalMinutes"] = 461;
+        day["effectiveMinutes"] = 461;
     }
     const QJsonObject employee{{"userId", "u10086"}, {"name", QStringLiteral("林晓雨")}, {"days", QJsonArray{day}}};
     return envelope(QJsonObject{{"board", QJsonObject{{"employeeList", QJsonArray{employee}}}}});

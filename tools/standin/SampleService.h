@@ -5,8 +5,9 @@
 #include <QSet>
 #include <QString>
 
-// The built-in sample employee: signs in with any account and the password "demo", and answers today's
-// record with punches placed relative to the current time.
+// The built-in sample employee: signs in with any account and the password "demo", and answers the day
+// asked for at fixed Shanghai clock times: in at 08:56, and, once punched out, out at 18:07. The demo
+// runs at 18:20 on a working day, so that either state shows a full day.
 class SampleService
 {
 public:

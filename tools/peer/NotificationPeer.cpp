@@ -1,4 +1,4 @@
-// dyx-notification-peer: a notification server on the session bus for the tests. It prints
+// dyx-notification-peer: a notification server on the session bus, for the tests and the demo. It prints
 // {"event":"ready"} once it owns org.freedesktop.Notifications, then one {"event":"notify",…} line per
 // Notify call. With --fail every call is answered with an error. It quits when stdin closes.
 
