@@ -8,16 +8,6 @@
 #include <QDBusMessage>
 #include <QJsonDocument>
 
-QString SingleInstance::busName()
-{
-    return QStringLiteral(DYX_APPLICATION_ID);
-}
-
-QString SingleInstance::objectPath()
-{
-    return QStringLiteral("/Attendance");
-}
-
 bool SingleInstance::claim()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();

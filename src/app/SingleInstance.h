@@ -20,8 +20,8 @@ public:
     using QObject::QObject;
 
     // Where the running program answers on the session bus.
-    static QString busName();
-    static QString objectPath();
+    static QString busName() { return QStringLiteral(DYX_APPLICATION_ID); }
+    static QString objectPath() { return QStringLiteral("/Attendance"); }
 
     // True when this process is the one to run: it now owns the name (or there is no session bus to
     // coordinate on). False when another runs; it has been asked to show its panel.

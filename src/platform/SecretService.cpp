@@ -264,15 +264,33 @@ bool worthAnotherSession(Failure failure)
     return failure == Failure::Refused;
 }
 
-QCoro::Task<Answer<QDBusObjectPath>> defaultCollection()
+// The collection behind the "default" alias; no object when there is none.
+QCoro::Task<Answer<QDBusObjectPath>> defaultAlias()
 {
     const Answer<QDBusMessage> alias =
         co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("ReadAlias"), QStringLiteral("default")),
                       QStringLiteral("o"));
     if (!alias.ok())
         co_return alias.failure();
-    if (const auto path = argument<QDBusObjectPath>(alias.value(), 0); !isNoObject(path))
-        co_return path;
+    co_return argument<QDBusObjectPath>(alias.value(), 0);
+}
+
+QCoro::Task<Answer<QVariant>> property(QDBusObjectPath object, QString interface, QString name)
+{
+    const Answer<QDBusMessage> reply =
+        co_await send(methodCall(object.path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("Get"), interface, name),
+                      QStringLiteral("v"));
+    if (!reply.ok())
+        co_return reply.failure();
+    co_return argument<QDBusVariant>(reply.value(), 0).variant();
+}
+
+QCoro::Task<Answer<QDBusObjectPath>> defaultCollection()
+{
+    const Answer<QDBusObjectPath> alias = co_await defaultAlias();
+    if (!alias.ok() || !isNoObject(alias.value()))
+        co_return alias;
     const QVariantMap properties{{collectionInterface + QStringLiteral(".Label"), QStringLiteral("默认密钥环")}};
     const Answer<QDBusMessage> made =
         co_await send(methodCall(servicePath, serviceInterface, QStringLiteral("CreateCollection"), properties,
@@ -352,20 +370,31 @@ QCoro::Task<Answer<QByteArray>> SecretService::secret(QDBusObjectPath item)
 
 QCoro::Task<Answer<quint64>> SecretService::modified(QDBusObjectPath item)
 {
-    const Answer<QDBusMessage> reply =
-        co_await send(methodCall(item.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                 itemInterface, QStringLiteral("Modified")),
-                      QStringLiteral("v"));
-    if (!reply.ok())
-        co_return reply.failure();
-    const QVariant value = argument<QDBusVariant>(reply.value(), 0).variant();
-    if (value.metaType() != QMetaType::fromType<qulonglong>())
+    const Answer<QVariant> value = co_await property(item, itemInterface, QStringLiteral("Modified"));
+    if (!value.ok())
+        co_return value.failure();
+    if (value.value().metaType() != QMetaType::fromType<qulonglong>())
         co_return Failure::Refused;
-    co_return value.toULongLong();
+    co_return value.value().toULongLong();
 }
 
-QCoro::Task<Answer<QDBusObjectPath>> SecretService::storeItem(QString label, Attributes attributes, QByteArray secret,
-                                                              QString contentType)
+QCoro::Task<Answer<bool>> SecretService::defaultCollectionLocked()
+{
+    const Answer<QDBusObjectPath> collection = co_await defaultAlias();
+    if (!collection.ok())
+        co_return collection.failure();
+    if (isNoObject(collection.value()))
+        co_return false;
+    const Answer<QVariant> locked =
+        co_await property(collection.value(), collectionInterface, QStringLiteral("Locked"));
+    if (!locked.ok())
+        co_return locked.failure();
+    if (locked.value().metaType() != QMetaType::fromType<bool>())
+        co_return Failure::Refused;
+    co_return locked.value().toBool();
+}
+
+QCoro::Task<Answer<QDBusObjectPath>> SecretService::unlockDefaultCollection()
 {
     const Answer<QDBusObjectPath> collection = co_await defaultCollection();
     if (!collection.ok())
@@ -376,6 +405,15 @@ QCoro::Task<Answer<QDBusObjectPath>> SecretService::storeItem(QString label, Att
         co_return unlocked.failure();
     if (!unlocked.value().contains(collection.value()))
         co_return Failure::Locked;
+    co_return collection;
+}
+
+QCoro::Task<Answer<QDBusObjectPath>> SecretService::storeItem(QString label, Attributes attributes, QByteArray secret,
+                                                              QString contentType)
+{
+    const Answer<QDBusObjectPath> collection = co_await unlockDefaultCollection();
+    if (!collection.ok())
+        co_return collection.failure();
     const QVariantMap properties{{itemInterface + QStringLiteral(".Label"), label},
                                  {itemInterface + QStringLiteral(".Attributes"), QVariant::fromValue(attributes)}};
     Failure failure = Failure::Refused;

@@ -67,6 +67,13 @@ void watchForService(QObject *context, std::function<void()> appeared);
 // first, through the service's prompt when that is allowed; they fail as Locked only when no item is
 // left to use.
 QCoro::Task<Answer<QList<QDBusObjectPath>>> findItems(Attributes attributes, Prompting prompting);
+// Whether the default collection, where items are stored, is locked (false when there is none). Some
+// services leave the items of a locked collection out of a search altogether, so that a search that
+// found nothing says nothing while it is locked.
+QCoro::Task<Answer<bool>> defaultCollectionLocked();
+// The default collection (made when there is none), unlocked through the service's prompt; fails as
+// Locked when it stays locked.
+QCoro::Task<Answer<QDBusObjectPath>> unlockDefaultCollection();
 QCoro::Task<Answer<QByteArray>> secret(QDBusObjectPath item);
 // When the item was last changed, in seconds since 1970.
 QCoro::Task<Answer<quint64>> modified(QDBusObjectPath item);

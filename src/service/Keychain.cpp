@@ -6,6 +6,8 @@
 #include <QTimer>
 
 using SecretService::Answer;
+using SecretService::Failure;
+using SecretService::Prompting;
 
 namespace {
 
@@ -92,14 +94,40 @@ QCoro::Task<Answer<QDBusObjectPath>> newest(QList<QDBusObjectPath> items)
     co_return chosen;
 }
 
+// Some services (a password manager's locked database) leave the items of a locked collection out of a
+// search altogether: finding nothing says nothing while the collection that a save goes to is locked.
+// Its items then count as locked, or, where `hidden` allows the prompt, are looked for again after it
+// is unlocked.
+QCoro::Task<Answer<QList<QDBusObjectPath>>> itemsOf(SecretService::Attributes attributes, Prompting prompting,
+                                                    Prompting hidden)
+{
+    const Answer<QList<QDBusObjectPath>> items = co_await SecretService::findItems(attributes, prompting);
+    if (!items.ok() || !items.value().isEmpty())
+        co_return items;
+    const Answer<bool> locked = co_await SecretService::defaultCollectionLocked();
+    // A service that cannot tell is taken at its search's word.
+    if (!locked.ok() && locked.failure() != Failure::Refused)
+        co_return locked.failure();
+    if (!locked.ok() || !locked.value())
+        co_return items;
+    if (hidden == Prompting::Never)
+        co_return Failure::Locked;
+    const Answer<QDBusObjectPath> opened = co_await SecretService::unlockDefaultCollection();
+    if (!opened.ok())
+        co_return opened.failure();
+    co_return co_await SecretService::findItems(attributes, prompting);
+}
+
 } // namespace
 
 QCoro::Task<Keychain::Reading> Keychain::read(QString service, QString account, Prompting prompting)
 {
     co_await turns().wait();
     const Turn turn;
+    // Never a prompt for what a locked collection may hide: its own settings decide whether a search
+    // asks for the unlock, and the store asks again at its next tick.
     const Answer<QList<QDBusObjectPath>> items =
-        co_await SecretService::findItems(attributesOf(service, account), prompting);
+        co_await itemsOf(attributesOf(service, account), prompting, Prompting::Never);
     if (!items.ok())
         co_return unavailable(items.failure());
     if (items.value().isEmpty())
@@ -140,8 +168,9 @@ QCoro::Task<Keychain::Change> Keychain::deleteItem(QString service, QString acco
 {
     co_await turns().wait();
     const Turn turn;
+    // A delete unlocks what a locked collection may hide: an item left there would sign in again.
     const Answer<QList<QDBusObjectPath>> items =
-        co_await SecretService::findItems(attributesOf(service, account), Prompting::Allowed);
+        co_await itemsOf(attributesOf(service, account), Prompting::Allowed, Prompting::Allowed);
     if (!items.ok())
         co_return Change{items.failure()};
     for (const QDBusObjectPath &item : items.value()) {

@@ -66,8 +66,11 @@ private slots:
     void failedSaveIsReported_data();
     void failedSaveIsReported();
     void refusedDeleteKeepsTheSignIn();
+    void signOutFromADatabaseThatHidesTheItem_data();
+    void signOutFromADatabaseThatHidesTheItem();
     void signOutWhileTheSaveWaitsLeavesNoItem();
     void serviceThatComesLaterIsRead();
+    void keychainThatAnswersLaterIsReadAtTheNextTick_data();
     void keychainThatAnswersLaterIsReadAtTheNextTick();
     void refusedTokenIsRemovedOnlyWhileStored_data();
     void refusedTokenIsRemovedOnlyWhileStored();
@@ -140,6 +143,12 @@ void StoreKeychainTest::startUpShowsWhatIsStored_data()
     QTest::newRow("locked, prompt left open") << QStringList{"prompt-hold"} << true << "tok"
                                               << ""
                                               << "钥匙串未解锁";
+    QTest::newRow("locked database hides its item") << QStringList{"locked-hides"} << true << "tok"
+                                                    << ""
+                                                    << "钥匙串未解锁";
+    QTest::newRow("open database that hides when locked, nothing stored") << QStringList{"locked-hides"} << false << ""
+                                                                          << ""
+                                                                          << "";
     QTest::newRow("service leaves during the prompt") << QStringList{"prompt-vanish"} << true << "tok"
                                                       << ""
                                                       << "没有可用的钥匙串服务";
@@ -244,6 +253,33 @@ void StoreKeychainTest::refusedDeleteKeepsTheSignIn()
     QVERIFY(m_secrets->items().isEmpty());
 }
 
+void StoreKeychainTest::signOutFromADatabaseThatHidesTheItem_data()
+{
+    QTest::addColumn<QStringList>("quirks");
+    QTest::addColumn<bool>("signedOut");
+
+    QTest::newRow("unlocked at its prompt") << QStringList{"locked-hides"} << true;
+    QTest::newRow("prompt dismissed") << QStringList{"locked-hides", "prompt-dismiss"} << false;
+}
+
+void StoreKeychainTest::signOutFromADatabaseThatHidesTheItem()
+{
+    QFETCH(QStringList, quirks);
+    QFETCH(bool, signedOut);
+    QVERIFY(m_secrets->start(quirks, "tok"));
+    const auto store = startedStore();
+    QTRY_COMPARE(store->token(), QStringLiteral("tok"));
+    m_secrets->lock("login"); // the database locked itself while the program ran
+
+    store->logout();
+    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)); // the delete has ended
+    QVERIFY2(!m_secrets->waitForEvent("prompt").isEmpty(), "the delete did not ask for the unlock");
+    // An item left in the database would sign the user in at the next start: that is no sign-out.
+    QTRY_COMPARE(store->token().has_value(), !signedOut);
+    QTRY_COMPARE(store->message().contains("未能退出登录"), !signedOut);
+    QCOMPARE(m_secrets->items().isEmpty(), signedOut);
+}
+
 void StoreKeychainTest::signOutWhileTheSaveWaitsLeavesNoItem()
 {
     QVERIFY(m_secrets->start({"prompt-hold"}));
@@ -276,14 +312,32 @@ void StoreKeychainTest::serviceThatComesLaterIsRead()
     QCOMPARE(store->message(), QString());
 }
 
+void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick_data()
+{
+    QTest::addColumn<QString>("quirk");
+    QTest::addColumn<QString>("message"); // a part of it
+
+    // A database whose unlock dialog holds the first read past its time limit, then is unlocked.
+    QTest::newRow("no answer in time") << "silent"
+                                       << "钥匙串没有响应";
+    // A locked database that hides its items from a search and leaves the unlock to its own window.
+    QTest::newRow("locked database hides its item") << "locked-hides"
+                                                    << "钥匙串未解锁";
+}
+
 void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
 {
-    // A database whose unlock dialog holds the first read past its time limit, then is unlocked.
-    QVERIFY(m_secrets->start({"silent"}, "tok"));
+    QFETCH(QString, quirk);
+    QFETCH(QString, message);
+    QVERIFY(m_secrets->start({quirk}, "tok"));
+    m_secrets->lock("login");
     const auto store = startedStore();
-    QTRY_VERIFY_WITH_TIMEOUT(store->message().contains("钥匙串没有响应"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(store->message().contains(message), 10000);
+    QVERIFY(!store->token());
+    QCOMPARE(m_secrets->count("prompt"), 0);
 
     m_secrets->setQuirks({});
+    m_secrets->unlock("login");
     QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
     QTRY_COMPARE(store->token(), QStringLiteral("tok"));
     QVERIFY(m_standin.waitForRequests(1));

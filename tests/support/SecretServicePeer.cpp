@@ -10,9 +10,11 @@
 //   prompt-vanish    the service leaves the bus when a prompt is shown
 //   refuse-writes    CreateItem fails with AccessDenied
 //   refuse-deletes   Item.Delete fails with AccessDenied
+//   locked-hides     a search leaves out the items of a locked collection, as if there were none
 // With --seed=TEXT the token item of the tray program holds TEXT before the name is taken. Other commands:
 // {"seed":{"collection","attributes","secret"[,"modified"]}}, {"items":true} (answered with
-// {"event":"items","items":[…]}), {"lock":"login"}. Events: "prompt" when a prompt is shown, "dismissed" when the
+// {"event":"items","items":[…]}), {"lock":"login"}, {"unlock":"login"} (the user unlocking it in the
+// service's own window). Events: "prompt" when a prompt is shown, "dismissed" when the
 // client dismisses one. It quits when stdin closes.
 
 #include "PeerChannel.h"
@@ -91,6 +93,7 @@ public:
     }
 
     void lock(const QString &collection) { m_locked.insert(collection); }
+    void unlock(const QString &collection) { m_locked.remove(collection); }
 
     void completePrompts()
     {
@@ -112,6 +115,8 @@ public:
             answerService(message, member);
         else if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && m_items.count(path))
             answerProperty(message);
+        else if (message.interface() == QLatin1String("org.freedesktop.DBus.Properties") && isCollection(path))
+            answerCollectionProperty(message);
         else if (m_items.count(path))
             answerItem(message, member);
         else if (path.startsWith(root + QStringLiteral("/collection/")) && member == QLatin1String("CreateItem"))
@@ -142,6 +147,11 @@ private:
 
     QString collectionPath(const QString &name) const { return root + QStringLiteral("/collection/") + name; }
 
+    static bool isCollection(const QString &path)
+    {
+        return path.startsWith(root + QStringLiteral("/collection/")) && path.count(u'/') == 5;
+    }
+
     bool isLocked(const QString &itemPath) const { return m_locked.contains(m_items.at(itemPath).collection); }
 
     void answerService(const QDBusMessage &message, const QString &member)
@@ -161,7 +171,7 @@ private:
                 bool matches = true;
                 for (auto it = wanted.cbegin(); it != wanted.cend() && matches; ++it)
                     matches = item.attributes.value(it.key()) == it.value();
-                if (matches)
+                if (matches && !(isLocked(path) && m_quirks.contains("locked-hides")))
                     (isLocked(path) ? locked : unlocked).append(QDBusObjectPath(path));
             }
             reply(message, {paths(unlocked), paths(locked)});
@@ -312,6 +322,16 @@ private:
         reply(message, {QVariant::fromValue(QDBusVariant(value))});
     }
 
+    void answerCollectionProperty(const QDBusMessage &message)
+    {
+        if (message.arguments().value(1).toString() != QLatin1String("Locked")) {
+            fail(message, QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"));
+            return;
+        }
+        const bool locked = m_locked.contains(message.path().section(u'/', -1));
+        reply(message, {QVariant::fromValue(QDBusVariant(locked))});
+    }
+
     QString addPrompt(std::function<QVariant()> complete)
     {
         const QString path = root + QStringLiteral("/prompt/") + QString::number(++m_lastId);
@@ -419,6 +439,9 @@ int main(int argc, char *argv[])
         } else if (command.contains("lock")) {
             service.lock(command["lock"].toString());
             printEvent({{"event", "locked"}});
+        } else if (command.contains("unlock")) {
+            service.unlock(command["unlock"].toString());
+            printEvent({{"event", "unlocked"}});
         } else if (command.contains("completePrompts")) {
             service.completePrompts();
             printEvent({{"event", "completed"}});

@@ -70,6 +70,11 @@ void SecretServicePeerProcess::lock(const QString &collection)
     command({{"lock", collection}}, "locked");
 }
 
+void SecretServicePeerProcess::unlock(const QString &collection)
+{
+    command({{"unlock", collection}}, "unlocked");
+}
+
 void SecretServicePeerProcess::completePrompts()
 {
     command({{"completePrompts", true}}, "completed");

@@ -18,6 +18,7 @@ public:
     void setQuirks(const QStringList &quirks);
     void seed(const QString &collection, const QString &secret, qint64 modified = 0);
     void lock(const QString &collection);
+    void unlock(const QString &collection);
     void completePrompts();
     // Every item the service holds, each with its collection, attributes and secret.
     QJsonArray items();
