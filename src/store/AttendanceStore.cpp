@@ -70,9 +70,10 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
     m_tokenUnread = true;
     SecretService::watchForService(this, [this] {
         if (m_tokenUnread)
-            startDetached(this, [](AttendanceStore &store) { return store.restoreToken(); });
+            startDetached(this,
+                          [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
     });
-    startDetached(this, [](AttendanceStore &store) { return store.restoreToken(); });
+    startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
     m_notifications = new AttendanceNotifications(this);
     m_reminderTimer = repeatingTimer(5'000, this);
     connect(m_reminderTimer, &QTimer::timeout, this,
@@ -92,9 +93,10 @@ AttendanceStore::~AttendanceStore()
 void AttendanceStore::tick()
 {
     emit changed(); // time-dependent texts such as the title are read again
-    // A keychain that was locked or did not answer may have been opened since: ask it again.
+    // A keychain that was locked or did not answer may have been opened since: ask it again, without
+    // its unlock dialog, which the user has already answered or left once.
     if (m_tokenUnread && !m_isRestoringToken)
-        startDetached(this, [](AttendanceStore &store) { return store.restoreToken(); });
+        startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Never); });
     if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
         return;
     startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
@@ -143,12 +145,13 @@ void AttendanceStore::applyStoredToken(const Keychain::Reading &reading)
         publish(m_token, reading.token(), &AttendanceStore::tokenChanged);
 }
 
-QCoro::Task<> AttendanceStore::restoreToken()
+QCoro::Task<> AttendanceStore::restoreToken(Keychain::Prompting prompting)
 {
     const quint64 signInChanges = m_signInChanges;
     const QPointer<AttendanceStore> self(this);
     m_isRestoringToken = true;
-    const Keychain::Reading reading = co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount);
+    const Keychain::Reading reading =
+        co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount, prompting);
     if (self)
         m_isRestoringToken = false;
     // A sign-in or sign-out while the keychain was asked is newer than what it held; an earlier read

@@ -120,7 +120,7 @@ private slots:
 
 private:
     QCoro::Task<> prepareNotifications();
-    QCoro::Task<> restoreToken();
+    QCoro::Task<> restoreToken(Keychain::Prompting prompting);
     QCoro::Task<> saveToken(QString token);
     QCoro::Task<> deleteToken(std::optional<QString> token, bool refused);
     // Signs out; a token the service refused is removed from the keychain only if it is still the one there.

@@ -323,6 +323,9 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick_data()
     // A locked database that hides its items from a search and leaves the unlock to its own window.
     QTest::newRow("locked database hides its item") << "locked-hides"
                                                     << "钥匙串未解锁";
+    // The user dismissed the unlock dialog at start: it is not shown again every minute.
+    QTest::newRow("unlock dialog dismissed") << "prompt-dismiss"
+                                             << "钥匙串未解锁";
 }
 
 void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
@@ -334,7 +337,14 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
     const auto store = startedStore();
     QTRY_VERIFY_WITH_TIMEOUT(store->message().contains(message), 10000);
     QVERIFY(!store->token());
+    QCOMPARE(m_secrets->count("prompt"), quirk == "prompt-dismiss" ? 1 : 0);
+
+    // Still locked at the next tick: read again, quietly.
+    QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
+    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
+    QVERIFY(m_secrets->items().size() == 1);
     QCOMPARE(m_secrets->count("prompt"), 0);
+    QVERIFY(!store->token());
 
     m_secrets->setQuirks({});
     m_secrets->unlock("login");
