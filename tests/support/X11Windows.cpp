@@ -72,3 +72,14 @@ int closeWindowsOf(qint64 pid)
     xcb_flush(x);
     return asked;
 }
+
+bool isReparented(quint32 window)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                                  &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t *const x = connection.get();
+    const auto tree = owned(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr));
+    return tree && tree->parent != tree->root;
+}

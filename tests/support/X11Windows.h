@@ -6,3 +6,7 @@
 // user clicks a window's close button (WM_DELETE_WINDOW), on the X server of DISPLAY. Returns how many
 // windows were asked.
 int closeWindowsOf(qint64 pid);
+
+// Whether a window of ours has been taken in by another program's window: a classic tray docks an icon
+// by making it a child of its own window. On the X server of DISPLAY.
+bool isReparented(quint32 window);
