@@ -7,6 +7,7 @@
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
 #include "views/UserActions.h"
+#include "worktime/WorkedTime.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -27,18 +28,31 @@ QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
         entries.append({separatorId++, {}, true, true});
         for (UserAction action : group) {
             if (userActionShown(action, store))
-                entries.append(
-                    {userActionIdBase + int(action), userActionTitle(action, store), userActionEnabled(action, store)});
+                entries.append({userActionIdBase + int(action), userActionTitle(action),
+                                userActionEnabled(action, store), false, userActionChecked(action, store)});
         }
     }
     return entries;
+}
+
+// Panels that look the icon up by name read the item's icon folder once, so every look goes there before
+// the item is published.
+bool publishWithIcons(StatusNotifierItem &item)
+{
+    for (const TrayIconLook &look : allTrayIconLooks()) {
+        QList<QImage> images;
+        for (int size : {16, 22, 24, 32, 48})
+            images.append(trayIconImage(look, size));
+        item.addIcon(trayIconName(look), images);
+    }
+    return item.publish();
 }
 
 } // namespace
 
 AttendanceMenuBarApp::AttendanceMenuBarApp()
     : m_statusItem(std::make_unique<StatusNotifierItem>(QStringLiteral(DYX_PROGRAM_NAME))),
-      m_statusItemPublished(m_statusItem->publish()), // first, so the panel shows it without delay
+      m_statusItemPublished(publishWithIcons(*m_statusItem)), // first, so the panel shows it without delay
       m_store(true)
 {
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
@@ -98,13 +112,20 @@ void AttendanceMenuBarApp::updateStatusItem()
 {
     const QString title = m_store.menuTitle();
     m_statusItem->setTitle(title);
-    const AttendanceState state =
-        attendanceStateFor(m_store.token().has_value(), m_store.day(), m_store.isBusy(), m_store.now());
-    if (state != m_iconState) {
-        m_iconState = state;
-        m_statusItem->setIcon(trayIconImage(state, 22));
-        if (m_classicTray)
-            m_classicTray->setIcon(QIcon(QPixmap::fromImage(trayIconImage(state, 44))));
+    const QDateTime now = m_store.now();
+    const TrayIconLook look =
+        trayIconLook(attendanceStateFor(m_store.token().has_value(), m_store.day(), m_store.isBusy(), now),
+                     WorkTime::workedMinutes(m_store.day(), now));
+    if (look != m_iconLook) {
+        m_iconLook = look;
+        const QList<QImage> images{trayIconImage(look, 22), trayIconImage(look, 44)};
+        m_statusItem->setIcon(trayIconName(look), images);
+        if (m_classicTray) {
+            QIcon icon;
+            for (const QImage &image : images)
+                icon.addPixmap(QPixmap::fromImage(image));
+            m_classicTray->setIcon(icon);
+        }
     }
     if (m_classicTray)
         m_classicTray->setToolTip(title);
@@ -126,6 +147,8 @@ void AttendanceMenuBarApp::updateMenu()
         }
         QAction *action = m_classicMenu->addAction(entry.label);
         action->setEnabled(entry.enabled);
+        action->setCheckable(entry.checked.has_value());
+        action->setChecked(entry.checked.value_or(false));
         connect(action, &QAction::triggered, this, [this, id = entry.id] { runMenuEntry(id); });
     }
 }
@@ -139,21 +162,19 @@ void AttendanceMenuBarApp::useClassicTrayIfNeeded(bool statusItemRegistered)
     }
     if (m_classicTray)
         return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        // Nowhere to show the title: the panel stands in, and the status item registers as soon as a
-        // watcher appears.
+    // Nowhere to show the title yet: the panel stands in. The icon is shown all the same, since Qt docks
+    // it into a classic tray that starts later (autostart often beats the panel) only if it was shown.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
         showPanel();
-        return;
-    }
     m_classicMenu = std::make_unique<QMenu>();
-    m_classicTray = std::make_unique<QSystemTrayIcon>();
+    m_classicTray = std::make_unique<QSystemTrayIcon>(this);
     m_classicTray->setContextMenu(m_classicMenu.get());
     connect(m_classicMenu.get(), &QMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
     connect(m_classicTray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             togglePanel(m_classicTray->geometry().center());
     });
-    m_iconState.reset();
+    m_iconLook.reset();
     updateStatusItem();
     updateMenu();
     m_classicTray->show();

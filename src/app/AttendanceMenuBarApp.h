@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/AttendanceState.h"
+#include "app/TrayIcon.h"
 #include "store/AttendanceStore.h"
 
 #include <QObject>
@@ -16,7 +16,8 @@ class StatusNotifierItem;
 
 // The tray program: the one store, its title in the desktop's status area, and the panel that a click
 // opens. The status item is our own StatusNotifierItem; on a desktop without a status-item watcher the
-// classic tray icon stands in, and with no tray at all the panel opens at start.
+// classic tray icon stands in, and with no tray at all the panel opens at start and the icon docks into
+// the first tray that appears.
 class AttendanceMenuBarApp : public QObject
 {
     Q_OBJECT
@@ -48,5 +49,5 @@ private:
     std::unique_ptr<PanelWindow> m_panel;
     std::unique_ptr<QSystemTrayIcon> m_classicTray;
     std::unique_ptr<QMenu> m_classicMenu;
-    std::optional<AttendanceState> m_iconState;
+    std::optional<TrayIconLook> m_iconLook;
 };

@@ -116,8 +116,9 @@ bool DBusMenuAdaptor::knows(int id) const
 
 QStringList DBusMenuAdaptor::wantedNames(const QStringList &asked)
 {
-    static const QStringList ours{QStringLiteral("children-display"), QStringLiteral("type"), QStringLiteral("label"),
-                                  QStringLiteral("enabled")};
+    static const QStringList ours{
+        QStringLiteral("children-display"), QStringLiteral("type"),        QStringLiteral("label"),
+        QStringLiteral("enabled"),          QStringLiteral("toggle-type"), QStringLiteral("toggle-state")};
     if (asked.isEmpty())
         return ours;
     QStringList wanted;
@@ -142,6 +143,10 @@ QVariantMap DBusMenuAdaptor::properties(int id, const QStringList &names) const
             } else {
                 all.insert(QStringLiteral("label"), entry.label);
                 all.insert(QStringLiteral("enabled"), entry.enabled);
+                if (entry.checked) {
+                    all.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+                    all.insert(QStringLiteral("toggle-state"), *entry.checked ? 1 : 0);
+                }
             }
         }
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 // One entry of the status item's menu.
 struct DBusMenuEntry
 {
@@ -15,6 +17,8 @@ struct DBusMenuEntry
     QString label;
     bool enabled = true;
     bool separator = false;
+    // A switch, shown with a checkmark that is on or off; absent for a plain entry.
+    std::optional<bool> checked;
 
     friend bool operator==(const DBusMenuEntry &, const DBusMenuEntry &) = default;
 };

@@ -6,6 +6,8 @@
 #include <QDBusMessage>
 #include <QDBusPendingReply>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -40,10 +42,19 @@ DesktopNotifications::Outcome failure(const QDBusError &error)
     }
 }
 
+// The installed icon's file, as a URI that every server reads (dunst, for one, looks up names only in
+// the folders its configuration lists); the bare name when the icon is not installed.
+QString iconReference(const QString &name)
+{
+    const QString file = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(name));
+    return file.isEmpty() ? name : QUrl::fromLocalFile(file).toString();
+}
+
 } // namespace
 
-DesktopNotifications::DesktopNotifications(QString appName, QVariantMap hints, QObject *parent)
-    : QObject(parent), m_appName(std::move(appName)), m_hints(std::move(hints))
+DesktopNotifications::DesktopNotifications(QString appName, const QString &appIcon, QVariantMap hints, QObject *parent)
+    : QObject(parent), m_appName(std::move(appName)), m_appIcon(iconReference(appIcon)), m_hints(std::move(hints))
 {
 }
 
@@ -61,7 +72,7 @@ QCoro::Task<DesktopNotifications::Outcome> DesktopNotifications::show(QString re
         co_return server;
 
     const QVariantList arguments{
-        m_appName, m_shownIds.value(replaceKey, 0u), QString(), title, body, QStringList(), m_hints, -1};
+        m_appName, m_shownIds.value(replaceKey, 0u), m_appIcon, title, body, QStringList(), m_hints, -1};
     const QDBusPendingReply<uint> reply = co_await callServer(QStringLiteral("Notify"), arguments);
     if (reply.isError())
         co_return failure(reply.error());

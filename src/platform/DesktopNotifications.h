@@ -22,8 +22,9 @@ public:
         QString error;
     };
 
-    // Every notification carries the application's name and these hints.
-    DesktopNotifications(QString appName, QVariantMap hints, QObject *parent = nullptr);
+    // Every notification carries the application's name, its icon (a name in the icon theme) and these
+    // hints.
+    DesktopNotifications(QString appName, const QString &appIcon, QVariantMap hints, QObject *parent = nullptr);
 
     // Whether a server is there to show notifications.
     QCoro::Task<Outcome> available();
@@ -32,6 +33,7 @@ public:
 
 private:
     QString m_appName;
+    QString m_appIcon;
     QVariantMap m_hints;
     QHash<QString, uint> m_shownIds; // replace key → the server's id of the notification shown last
 };

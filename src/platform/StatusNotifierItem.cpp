@@ -86,9 +86,20 @@ void StatusNotifierItem::setLabelGuide(const QString &guide)
     emit m_adaptor->XAyatanaNewLabel(m_title, m_labelGuide);
 }
 
-void StatusNotifierItem::setIcon(const QImage &icon)
+bool StatusNotifierItem::addIcon(const QString &name, const QList<QImage> &images)
 {
-    m_icon = icon;
+    return m_iconTheme.add(name, images);
+}
+
+void StatusNotifierItem::setIcon(const QString &name, const QList<QImage> &images)
+{
+    m_iconName = name;
+    m_iconImages = images;
     emit m_adaptor->NewIcon();
     emit m_adaptor->NewToolTip();
+}
+
+QString StatusNotifierItem::iconName() const
+{
+    return m_iconTheme.contains(m_iconName) ? m_iconName : QString();
 }

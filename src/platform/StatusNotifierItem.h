@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/PrivateIconTheme.h"
+
 #include <QDBusServiceWatcher>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -10,8 +13,10 @@ class StatusNotifierItemAdaptor;
 
 // The program's item in the desktop's status area, as a StatusNotifierItem on the session bus. It shows
 // a one-line label (XAyatanaLabel, read by GNOME's AppIndicator extension, Ubuntu and MATE) and the same
-// text as title and tooltip (all that KDE, Budgie and waybar show). It registers with the status-item
-// watcher, and again whenever a watcher appears later: a panel started after the program still shows it.
+// text as title and tooltip (all that KDE, Budgie and waybar show). Its icon goes out both by name, from
+// a folder of its own (MATE's indicator applet reads nothing else), and as pixels. It registers with the
+// status-item watcher, and again whenever a watcher appears later: a panel started after the program
+// still shows it.
 class StatusNotifierItem : public QObject
 {
     Q_OBJECT
@@ -30,8 +35,15 @@ public:
     // The widest title, so that the label keeps its width while the title changes.
     QString labelGuide() const { return m_labelGuide; }
     void setLabelGuide(const QString &guide);
-    QImage icon() const { return m_icon; }
-    void setIcon(const QImage &icon);
+    // Puts an icon into the item's icon folder. Panels take in what the folder holds when they first
+    // see the item, so every icon the item will show goes there before it is published.
+    bool addIcon(const QString &name, const QList<QImage> &images);
+    // Shows an icon added before; the images go to panels that draw the pixels they are sent.
+    void setIcon(const QString &name, const QList<QImage> &images);
+    // The name panels look up: empty unless the icon is in the folder, so that they use the pixels.
+    QString iconName() const;
+    QList<QImage> iconImages() const { return m_iconImages; }
+    QString iconThemePath() const { return m_iconTheme.path(); }
     QString serviceName() const { return m_serviceName; }
     // The item's menu, shown by panels that open a menu on click, and where it is on the bus.
     DBusMenu *menu() const { return m_menu; }
@@ -49,7 +61,9 @@ private:
     QString m_id;
     QString m_title;
     QString m_labelGuide;
-    QImage m_icon;
+    PrivateIconTheme m_iconTheme;
+    QString m_iconName;
+    QList<QImage> m_iconImages;
     QString m_serviceName;
     bool m_registered = false;
     StatusNotifierItemAdaptor *m_adaptor;

@@ -70,17 +70,29 @@ QString StatusNotifierItemAdaptor::labelGuide() const
     return m_item->labelGuide();
 }
 
+QString StatusNotifierItemAdaptor::iconName() const
+{
+    return m_item->iconName();
+}
+
+QString StatusNotifierItemAdaptor::iconThemePath() const
+{
+    return m_item->iconThemePath();
+}
+
 SniIconPixmapList StatusNotifierItemAdaptor::iconPixmap() const
 {
-    const QImage image = m_item->icon().convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        return {};
-    // ARGB32 in network byte order, whatever the machine's own order.
-    QByteArray bytes(image.sizeInBytes(), Qt::Uninitialized);
-    const auto *pixels = reinterpret_cast<const quint32 *>(image.constBits());
-    for (qsizetype i = 0; i < image.width() * qsizetype(image.height()); ++i)
-        qToBigEndian(pixels[i], bytes.data() + i * 4);
-    return {{image.width(), image.height(), bytes}};
+    SniIconPixmapList pixmaps;
+    for (const QImage &icon : m_item->iconImages()) {
+        const QImage image = icon.convertToFormat(QImage::Format_ARGB32);
+        // ARGB32 in network byte order, whatever the machine's own order.
+        QByteArray bytes(image.sizeInBytes(), Qt::Uninitialized);
+        const auto *pixels = reinterpret_cast<const quint32 *>(image.constBits());
+        for (qsizetype i = 0; i < image.width() * qsizetype(image.height()); ++i)
+            qToBigEndian(pixels[i], bytes.data() + i * 4);
+        pixmaps.append({image.width(), image.height(), bytes});
+    }
+    return pixmaps;
 }
 
 SniToolTip StatusNotifierItemAdaptor::toolTip() const
@@ -104,3 +116,8 @@ void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
 }
 
 void StatusNotifierItemAdaptor::Scroll(int, const QString &) {}
+
+void StatusNotifierItemAdaptor::XAyatanaSecondaryActivate(uint)
+{
+    emit m_item->activated(0, 0);
+}

@@ -44,6 +44,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
     Q_PROPERTY(QString IconName READ iconName)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(SniIconPixmapList IconPixmap READ iconPixmap)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
@@ -61,7 +62,8 @@ public:
     QString title() const;
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
-    QString iconName() const { return {}; }
+    QString iconName() const;
+    QString iconThemePath() const;
     SniIconPixmapList iconPixmap() const;
     SniToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
@@ -74,6 +76,8 @@ public slots:
     void SecondaryActivate(int x, int y);
     void ContextMenu(int x, int y);
     void Scroll(int delta, const QString &orientation);
+    // A middle click on MATE's and Ubuntu's indicator applets, which send no position.
+    void XAyatanaSecondaryActivate(uint timestamp);
 
 signals:
     void NewTitle();

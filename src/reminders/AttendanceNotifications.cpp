@@ -29,7 +29,7 @@ QStringView targetLabel(int target)
 
 AttendanceNotifications::AttendanceNotifications(QObject *parent)
     : QObject(parent),
-      m_desktop(new DesktopNotifications(QStringLiteral("蓝杉杉考勤"),
+      m_desktop(new DesktopNotifications(QStringLiteral("蓝杉杉考勤"), QStringLiteral(DYX_PROGRAM_NAME),
                                          {{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
                                           {QStringLiteral("desktop-entry"), QStringLiteral(DYX_PROGRAM_NAME)}},
                                          this))

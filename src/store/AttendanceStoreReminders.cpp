@@ -71,7 +71,8 @@ QCoro::Task<> AttendanceStore::prepareNotifications()
     if (!permitted.ok())
         text = QStringLiteral("通知授权失败：") + permitted.error().description;
     else if (!permitted.value())
-        text = QStringLiteral("打卡提醒未获通知权限，请在系统设置中允许通知。");
+        // No notification server on the bus; a Linux desktop has no permission setting to point to.
+        text = QStringLiteral("没有找到桌面通知服务，打卡提醒无法显示。");
     publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
 }
 
@@ -99,6 +100,6 @@ QCoro::Task<> AttendanceStore::testPunchNotification()
     else if (sent.value())
         text = QStringLiteral("测试通知已交给系统。");
     else
-        text = QStringLiteral("请在系统设置中允许蓝杉杉考勤发送通知。");
+        text = QStringLiteral("没有找到桌面通知服务，测试通知无法显示。");
     publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
 }

@@ -135,10 +135,10 @@ QWidget *AttendanceMenuView::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
 
-    m_refreshButton = footerButton(Symbol::Refresh, userActionTitle(UserAction::Refresh, m_store), footer);
+    m_refreshButton = footerButton(Symbol::Refresh, userActionTitle(UserAction::Refresh), footer);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::Refresh, m_store); });
-    auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite, m_store), footer);
+    auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite), footer);
     connect(website, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::OpenWebsite, m_store); });
 
     auto *more = footerButton(Symbol::More, {}, footer);
@@ -154,8 +154,8 @@ QWidget *AttendanceMenuView::buildFooter()
         if (group > 1)
             menu->addSeparator();
         for (UserAction action : groups[group]) {
-            QAction *item = menu->addAction(userActionTitle(action, m_store), this,
-                                            [this, action] { triggerUserAction(action, m_store); });
+            QAction *item =
+                menu->addAction(userActionTitle(action), this, [this, action] { triggerUserAction(action, m_store); });
             m_menuActions.append({action, item});
         }
     }
@@ -196,7 +196,14 @@ void AttendanceMenuView::render()
 
     m_refreshButton->setEnabled(userActionEnabled(UserAction::Refresh, m_store));
     for (const auto &[action, item] : m_menuActions) {
-        item->setText(userActionTitle(action, m_store));
+        const std::optional<bool> checked = userActionChecked(action, m_store);
+        if (action == UserAction::TogglePunchReminders) {
+            // This one says in its title what it is, or what it turns on.
+            item->setText(*checked ? QStringLiteral("✓ 下班打卡提醒") : QStringLiteral("开启下班打卡提醒"));
+        } else {
+            item->setCheckable(checked.has_value());
+            item->setChecked(checked.value_or(false));
+        }
         item->setVisible(userActionShown(action, m_store));
     }
 }

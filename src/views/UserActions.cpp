@@ -13,7 +13,7 @@ const QList<QList<UserAction>> &userActionGroups()
     return groups;
 }
 
-QString userActionTitle(UserAction action, const AttendanceStore &store)
+QString userActionTitle(UserAction action)
 {
     switch (action) {
     case UserAction::Refresh:
@@ -21,17 +21,26 @@ QString userActionTitle(UserAction action, const AttendanceStore &store)
     case UserAction::OpenWebsite:
         return QStringLiteral("打开蓝杉杉");
     case UserAction::TogglePunchReminders:
-        return store.remindersEnabled() ? QStringLiteral("✓ 下班打卡提醒") : QStringLiteral("开启下班打卡提醒");
+        return QStringLiteral("下班打卡提醒");
     case UserAction::TestPunchNotification:
         return QStringLiteral("发送测试通知");
     case UserAction::ToggleLoginAutostart:
-        return LoginAutostart::isEnabled() ? QStringLiteral("✓ 登录时自动启动") : QStringLiteral("登录时自动启动");
+        return QStringLiteral("登录时自动启动");
     case UserAction::Logout:
         return QStringLiteral("退出登录");
     case UserAction::Quit:
         break;
     }
     return QStringLiteral("退出应用");
+}
+
+std::optional<bool> userActionChecked(UserAction action, const AttendanceStore &store)
+{
+    if (action == UserAction::TogglePunchReminders)
+        return store.remindersEnabled();
+    if (action == UserAction::ToggleLoginAutostart)
+        return LoginAutostart::isEnabled();
+    return std::nullopt;
 }
 
 bool userActionEnabled(UserAction action, const AttendanceStore &store)
@@ -60,7 +69,7 @@ void triggerUserAction(UserAction action, AttendanceStore &store)
         startDetached(&store, [](AttendanceStore &s) { return s.testPunchNotification(); });
         return;
     case UserAction::ToggleLoginAutostart:
-        // The title follows the entry on disk, so a write that fails leaves the switch off.
+        // The checkmark follows the entry on disk, so a write that fails leaves the switch off.
         if (LoginAutostart::isEnabled())
             LoginAutostart::disable();
         else

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class AttendanceStore;
 
 // What the user can ask of the store beyond the panel's form: the panel's footer and both tray menus
@@ -21,7 +23,9 @@ enum class UserAction {
 // first group as buttons and the others in its more-actions menu.
 const QList<QList<UserAction>> &userActionGroups();
 
-QString userActionTitle(UserAction action, const AttendanceStore &store);
+QString userActionTitle(UserAction action);
+// A switch's state, which menus show as a checkmark beside the title; absent for the other actions.
+std::optional<bool> userActionChecked(UserAction action, const AttendanceStore &store);
 bool userActionEnabled(UserAction action, const AttendanceStore &store);
 // Sign-out is offered only while signed in; everything else always.
 bool userActionShown(UserAction action, const AttendanceStore &store);

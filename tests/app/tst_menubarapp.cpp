@@ -2,6 +2,7 @@
 #include "app/PanelWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StatusLine.h"
+#include "app/TrayIcon.h"
 #include "platform/StatusNotifierItem.h"
 #include "service/Keychain.h"
 #include "store/MenuTitle.h"
@@ -16,13 +17,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // The tray program as the desktop sees it: its status item on the bus, played against our watcher
@@ -36,6 +40,11 @@ private slots:
     void init();
     void cleanup();
     void labelFollowsTheStore();
+    void iconLook_data();
+    void iconLook();
+    void iconCarriesTheDay();
+    void iconDocksIntoALateClassicTray();
+    void activateTogglesThePanel_data();
     void activateTogglesThePanel();
     void panelStaysByItsItemAsItGrows_data();
     void panelStaysByItsItemAsItGrows();
@@ -119,16 +128,112 @@ void MenuBarAppTest::labelFollowsTheStore()
     QCOMPARE(m_watcher->property("Title").value("value").toString(), "考勤 登录");
 }
 
-void MenuBarAppTest::activateTogglesThePanel()
+void MenuBarAppTest::iconLook_data()
+{
+    QTest::addColumn<AttendanceState>("state");
+    QTest::addColumn<double>("worked");
+    QTest::addColumn<int>("progress"); // -1: none
+    QTest::newRow("just arrived") << AttendanceState::AtWork << 0.0 << 0;
+    QTest::newRow("a minute short of 5h") << AttendanceState::AtWork << 299.0 << 11;
+    QTest::newRow("5h reached: 300 of 450") << AttendanceState::AtWork << 300.0 << 8;
+    QTest::newRow("a second short of 9h") << AttendanceState::AtWork << 539.99 << 11;
+    QTest::newRow("9h reached") << AttendanceState::AtWork << 540.0 << 12;
+    QTest::newRow("punched out after 6h") << AttendanceState::OffWork << 360.0 << 9;
+    QTest::newRow("no record") << AttendanceState::NoData << 360.0 << -1;
+}
+
+void MenuBarAppTest::iconLook()
+{
+    QFETCH(AttendanceState, state);
+    QFETCH(double, worked);
+    QFETCH(int, progress);
+    const TrayIconLook look = trayIconLook(state, worked);
+    QCOMPARE(look.progress.value_or(-1), progress);
+    QVERIFY(allTrayIconLooks().contains(look)); // handed to the panel up front
+}
+
+void MenuBarAppTest::iconCarriesTheDay()
 {
     const auto app = startedApp();
     QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
-    m_watcher->activate(600, 10);
+    const QString folder = m_watcher->property("IconThemePath").value("value").toString();
+    QIcon::setThemeSearchPaths({folder});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    const auto iconName = [&] { return m_watcher->property("IconName").value("value").toString(); };
+
+    // 330 minutes of the 450 of 7.5h: eight twelfths.
+    QCOMPARE(iconName(), "dyx-attendance-at-work-08");
+    const TrayIconLook eightTwelfths{AttendanceState::AtWork, 8};
+    QList<QSize> sizes = QIcon::fromTheme(iconName()).availableSizes(); // as a panel's lookup finds them
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
+    QCOMPARE(QImage(folder + "/hicolor/22x22/apps/dyx-attendance-at-work-08.png"),
+             trayIconImage(eightTwelfths, 22).convertToFormat(QImage::Format_ARGB32));
+
+    // 16:40: 370 of 450. 18:00: 7.5h reached, 450 of the 540 of 9h.
+    for (const auto &[utc, name] : {std::pair{"2024-05-06T08:40:00Z", "dyx-attendance-at-work-09"},
+                                    std::pair{"2024-05-06T10:00:00Z", "dyx-attendance-at-work-10"}}) {
+        app->store().setClock([at = QDateTime::fromString(utc, Qt::ISODate)] { return at; });
+        emit app->store().changed(); // the store's minute tick
+        QVERIFY(!m_watcher->waitForEvent("icon").isEmpty());
+        QCOMPARE(iconName(), name);
+        QVERIFY(!QIcon::fromTheme(name).isNull());
+    }
+
+    app->store().logout();
+    QVERIFY(!m_watcher->waitForEvent("icon").isEmpty());
+    QCOMPARE(iconName(), "dyx-attendance-signed-out");
+    QVERIFY(!QIcon::fromTheme(iconName()).isNull());
+    QCOMPARE(m_watcher->property("ToolTip").value("signature").toString(), "(sa(iiay)ss)");
+    QIcon::setThemeSearchPaths({});
+}
+
+void MenuBarAppTest::iconDocksIntoALateClassicTray()
+{
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    QVERIFY2(!trayer.isEmpty(), "trayer (a classic system tray) is not installed; see scripts/install-deps");
+    const auto docked = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget->isVisible())
+                return isReparented(widget->winId());
+        }
+        return false;
+    };
+    m_watcher.reset(); // neither a status-item watcher …
+    const auto app = startedApp();
+    QTRY_VERIFY(app->panel().isVisible()); // … nor a tray: the panel stands in
+    QVERIFY(!docked());
+
+    QProcess tray; // until a tray starts after the program, as when autostart beats the panel
+    tray.start(trayer, {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"});
+    QVERIFY(tray.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(docked(), 10000);
+    QSystemTrayIcon *icon = app->findChild<QSystemTrayIcon *>();
+    QVERIFY(icon);
+    QCOMPARE(icon->toolTip(), app->store().menuTitle());
+    tray.terminate();
+    QVERIFY(tray.waitForFinished());
+}
+
+void MenuBarAppTest::activateTogglesThePanel_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::newRow("click") << "Activate";
+    QTest::newRow("middle click") << "SecondaryActivate";
+    QTest::newRow("middle click on an indicator applet") << "XAyatanaSecondaryActivate";
+}
+
+void MenuBarAppTest::activateTogglesThePanel()
+{
+    QFETCH(QString, method);
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    m_watcher->activate(600, 10, method);
     QTRY_VERIFY(app->panel().isVisible());
     QCOMPARE(app->panel().width(), 480);
     auto *dashboard = app->panel().findChild<DayDashboard *>();
     QVERIFY(dashboard && dashboard->isTicking());
-    m_watcher->activate(600, 10);
+    m_watcher->activate(600, 10, method);
     QTRY_VERIFY(!app->panel().isVisible());
     QVERIFY(!dashboard->isTicking()); // a closed panel wakes nobody
 }
@@ -193,25 +298,34 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     QJsonArray entries = m_watcher->menu();
     for (const QJsonValue &entry : entries)
         labels << (entry["separator"].toBool() ? QStringLiteral("-") : entry["label"].toString());
-    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "✓ 下班打卡提醒", "发送测试通知",
+    QCOMPARE(labels, (QStringList{"打开考勤面板", "-", "刷新", "打开蓝杉杉", "-", "下班打卡提醒", "发送测试通知",
                                   "登录时自动启动", "-", "退出登录", "退出应用"}));
+    const auto toggle = [&](int index) {
+        const QJsonObject entry = m_watcher->menu().at(index).toObject();
+        return entry["toggleType"].toString() == "checkmark" ? entry["toggleState"].toInt() : -1;
+    };
+    QCOMPARE(toggle(0), -1);
+    QCOMPARE(toggle(6), -1);
 
     m_watcher->click(entries.at(0)["id"].toInt());
     QTRY_VERIFY(app->panel().isVisible());
 
-    m_watcher->click(entries.at(5)["id"].toInt()); // the reminder switch
+    // Both switches are checkmarks, on and off.
+    QCOMPARE(toggle(5), 1);
+    m_watcher->click(entries.at(5)["id"].toInt());
     QTRY_VERIFY(!app->store().remindersEnabled());
-    entries = m_watcher->menu();
-    QCOMPARE(entries.at(5)["label"].toString(), "开启下班打卡提醒");
+    QCOMPARE(toggle(5), 0);
 
     // The autostart switch writes the user's entry and shows it on; off removes it.
     const QString autostartEntry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
+    QCOMPARE(toggle(7), 0);
     m_watcher->click(entries.at(7)["id"].toInt());
     QTRY_VERIFY(QFile::exists(autostartEntry));
-    QTRY_COMPARE(m_watcher->menu().at(7)["label"].toString(), "✓ 登录时自动启动");
+    QTRY_COMPARE(toggle(7), 1);
     m_watcher->click(entries.at(7)["id"].toInt());
     QTRY_VERIFY(!QFile::exists(autostartEntry));
-    QTRY_COMPARE(m_watcher->menu().at(7)["label"].toString(), "登录时自动启动");
+    QTRY_COMPARE(toggle(7), 0);
+    QCOMPARE(m_watcher->menu().at(7)["label"].toString(), "登录时自动启动");
 
     m_watcher->click(entries.at(9)["id"].toInt()); // sign out
     QTRY_VERIFY(!app->store().token());

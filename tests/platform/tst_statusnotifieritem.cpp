@@ -4,7 +4,10 @@
 #include "support/StatusWatcherProcess.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -16,6 +19,8 @@ class StatusNotifierItemTest : public QObject
 private slots:
     void itemRegistersWithItsLabel();
     void labelFollowsTheTitle();
+    void iconGoesOutByNameAndAsPixels();
+    void activateReachesTheItem_data();
     void activateReachesTheItem();
     void watcherAppearingLaterGetsTheItem();
     void menuReachesThePanel();
@@ -43,7 +48,7 @@ void StatusNotifierItemTest::itemRegistersWithItsLabel()
     item.setLabelGuide(QStringLiteral("已打卡 10时00分"));
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(Qt::red);
-    item.setIcon(icon);
+    item.setIcon(QStringLiteral("dyx-test-red"), {icon});
     QVERIFY(item.publish());
 
     QCOMPARE(waitForEvent("registered").value("service").toString(),
@@ -71,17 +76,65 @@ void StatusNotifierItemTest::labelFollowsTheTitle()
     QCOMPARE(property("XAyatanaLabel").value("value").toString(), "已打卡 7时5分");
 }
 
+void StatusNotifierItemTest::iconGoesOutByNameAndAsPixels()
+{
+    startWatcher();
+    StatusNotifierItem item(QStringLiteral("dyx-attendance"));
+    QImage small(16, 16, QImage::Format_ARGB32);
+    small.fill(Qt::red);
+    QImage large(22, 22, QImage::Format_ARGB32);
+    large.fill(QColor(0, 0, 255, 128));
+    QVERIFY(item.addIcon(QStringLiteral("dyx-test-red"), {small, large}));
+    QVERIFY(item.addIcon(QStringLiteral("dyx-test-green"), {large}));
+    item.setIcon(QStringLiteral("dyx-test-red"), {large});
+    QVERIFY(item.publish());
+    QVERIFY(!waitForEvent("registered").isEmpty());
+
+    // Where an icon theme lookup finds it, readable by this user only.
+    const QString folder = property("IconThemePath").value("value").toString();
+    QCOMPARE(property("IconName").value("value").toString(), "dyx-test-red");
+    QVERIFY(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + '/'));
+    QCOMPARE(QFileInfo(folder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::Permissions());
+    QCOMPARE(QImage(folder + "/hicolor/16x16/apps/dyx-test-red.png").convertToFormat(QImage::Format_ARGB32), small);
+    QCOMPARE(QImage(folder + "/hicolor/22x22/apps/dyx-test-red.png").convertToFormat(QImage::Format_ARGB32), large);
+    QSettings index(folder + "/hicolor/index.theme", QSettings::IniFormat);
+    QCOMPARE(index.value("Icon Theme/Directories").toStringList(), (QStringList{"16x16/apps", "22x22/apps"}));
+    QCOMPARE(index.value("22x22/apps/Size").toInt(), 22);
+    QCOMPARE(property("IconPixmap").value("signature").toString(), "a(iiay)");
+
+    item.setIcon(QStringLiteral("dyx-test-green"), {large});
+    QVERIFY(!waitForEvent("icon").isEmpty());
+    QCOMPARE(property("IconName").value("value").toString(), "dyx-test-green");
+    // Never put into the folder: only the pixels go out, or a panel would show a missing image.
+    item.setIcon(QStringLiteral("dyx-test-unknown"), {large});
+    QVERIFY(!waitForEvent("icon").isEmpty());
+    QCOMPARE(property("IconName").value("value").toString(), "");
+}
+
+void StatusNotifierItemTest::activateReachesTheItem_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QPoint>("reported");
+    QTest::newRow("click") << "Activate" << QPoint(10, 20);
+    QTest::newRow("middle click") << "SecondaryActivate" << QPoint(10, 20);
+    QTest::newRow("middle click on an indicator applet") << "XAyatanaSecondaryActivate" << QPoint(0, 0);
+}
+
 void StatusNotifierItemTest::activateReachesTheItem()
 {
+    QFETCH(QString, method);
+    QFETCH(QPoint, reported);
     startWatcher();
     StatusNotifierItem item(QStringLiteral("dyx-attendance"));
     QSignalSpy activated(&item, &StatusNotifierItem::activated);
     QVERIFY(item.publish());
     QVERIFY(!waitForEvent("registered").isEmpty());
 
-    m_watcher->activate(10, 20);
+    m_watcher->activate(10, 20, method);
     QCOMPARE(activated.size(), 1);
-    QCOMPARE(activated.first(), (QVariantList{10, 20}));
+    QCOMPARE(activated.first(), (QVariantList{reported.x(), reported.y()}));
 }
 
 void StatusNotifierItemTest::watcherAppearingLaterGetsTheItem()
@@ -101,17 +154,27 @@ void StatusNotifierItemTest::menuReachesThePanel()
 {
     startWatcher();
     StatusNotifierItem item(QStringLiteral("dyx-attendance"));
-    item.menu()->setEntries(
-        {{1, QStringLiteral("打开考勤面板")}, {2, {}, true, true}, {3, QStringLiteral("刷新"), false}});
+    item.menu()->setEntries({{1, QStringLiteral("打开考勤面板")},
+                             {2, {}, true, true},
+                             {3, QStringLiteral("刷新"), false},
+                             {4, QStringLiteral("下班打卡提醒"), true, false, true},
+                             {5, QStringLiteral("登录时自动启动"), true, false, false}});
     QSignalSpy triggered(item.menu(), &DBusMenu::triggered);
     QVERIFY(item.publish());
     QVERIFY(!waitForEvent("registered").isEmpty());
 
     const QJsonArray entries = m_watcher->menu();
-    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries.size(), 5);
     QCOMPARE(entries[0]["label"].toString(), "打开考勤面板");
+    QCOMPARE(entries[0]["toggleType"].toString(), "");
+    QCOMPARE(entries[0]["toggleState"].toInt(), -1);
     QVERIFY(entries[1]["separator"].toBool());
     QCOMPARE(entries[2]["enabled"].toBool(), false);
+    // Switches carry a checkmark that panels draw themselves.
+    QCOMPARE(entries[3]["toggleType"].toString(), "checkmark");
+    QCOMPARE(entries[3]["toggleState"].toInt(), 1);
+    QCOMPARE(entries[4]["toggleType"].toString(), "checkmark");
+    QCOMPARE(entries[4]["toggleState"].toInt(), 0);
 
     m_watcher->click(1);
     QCOMPARE(triggered.size(), 1);

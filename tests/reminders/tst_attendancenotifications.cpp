@@ -3,7 +3,11 @@
 #include "support/Await.h"
 #include "support/NotificationPeerProcess.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class AttendanceNotificationsTest : public QObject
@@ -16,6 +20,7 @@ private slots:
     void reminderReachesTheServer();
     void sameIdentifierReplacesTheNotification();
     void testNotification();
+    void notificationsCarryTheProgramsIcon();
     void withoutServerPermissionIsMissing();
     void serverErrorIsAFailure();
 };
@@ -76,6 +81,39 @@ void AttendanceNotificationsTest::testNotification()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0]["summary"].toString(), "蓝杉杉考勤 · 通知测试");
     QCOMPARE(shown[0]["body"].toString(), "通知测试成功。到达5h、7.5h、9h且未查询到下班卡时，将在这里提醒。");
+}
+
+void AttendanceNotificationsTest::notificationsCarryTheProgramsIcon()
+{
+    NotificationPeerProcess peer;
+    QTemporaryDir dataHome;
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (previous.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previous);
+    });
+    qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
+    {
+        // Not installed: the theme name, for servers that look it up.
+        AttendanceNotifications notifications;
+        QVERIFY(awaitTask(notifications.sendTest()).value());
+    }
+    // Installed: the file itself, which also the servers read that look names up only in a few folders.
+    const QString icon = dataHome.filePath("icons/hicolor/scalable/apps/dyx-attendance.svg");
+    QVERIFY(QDir().mkpath(QFileInfo(icon).path()));
+    QFile file(icon);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    {
+        AttendanceNotifications notifications;
+        QVERIFY(awaitTask(notifications.sendReminder(300, "a.300")).value());
+    }
+    const QList<QJsonObject> shown = peer.takeNotifications();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0]["appIcon"].toString(), "dyx-attendance");
+    QCOMPARE(shown[1]["appIcon"].toString(), QUrl::fromLocalFile(icon).toString());
 }
 
 void AttendanceNotificationsTest::withoutServerPermissionIsMissing()

@@ -117,7 +117,7 @@ void StoreRemindersTest::withoutServerTheTargetStaysDue()
 {
     const auto store = startAt("16:00:00");
     QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
-    QTRY_COMPARE(store->reminderMessage(), "打卡提醒未获通知权限，请在系统设置中允许通知。");
+    QTRY_COMPARE(store->reminderMessage(), "没有找到桌面通知服务，打卡提醒无法显示。");
 
     NotificationPeerProcess peer; // a server appears: the next check posts
     check(*store);
@@ -241,7 +241,7 @@ void StoreRemindersTest::testNotification()
     QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
     AttendanceStore store(true);
     QCoro::waitFor(store.testPunchNotification());
-    QCOMPARE(store.reminderMessage(), "请在系统设置中允许蓝杉杉考勤发送通知。");
+    QCOMPARE(store.reminderMessage(), "没有找到桌面通知服务，测试通知无法显示。");
     {
         NotificationPeerProcess peer;
         QCoro::waitFor(store.testPunchNotification());

@@ -1,8 +1,10 @@
 // dyx-status-watcher-peer: a status-item watcher (org.kde.StatusNotifierWatcher) on the session bus for
 // the tests. Prints {"event":"ready"}, then {"event":"registered","service":…} for each item, and
-// reports the item's label signals. Commands on stdin, one JSON object a line:
-// {"get":"Property"} → {"event":"property","name":…,"value":…}; {"activate":[x,y]} → calls Activate;
-// {"menu":"layout"} → {"event":"menu","entries":[{"id":…,"label":…,"enabled":…,"separator":…}, …]};
+// reports the item's label and icon signals. Commands on stdin, one JSON object a line:
+// {"get":"Property"} → {"event":"property","name":…,"value":…}; {"activate":[x,y],"method":…} → calls
+// Activate, SecondaryActivate or XAyatanaSecondaryActivate (with a timestamp instead of the position);
+// {"menu":"layout"} → {"event":"menu","entries":[{"id":…,"label":…,"enabled":…,"separator":…,
+// "toggleType":…,"toggleState":… (-1 when absent)}, …]};
 // {"click":id} → sends the menu a "clicked" event for the entry.
 // It quits when stdin closes.
 
@@ -16,6 +18,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,7 +75,9 @@ QJsonArray menuEntries(QDBusConnection &bus, const QString &item)
         entries.append(QJsonObject{{"id", id},
                                    {"label", properties.value("label").toString()},
                                    {"enabled", properties.value("enabled", true).toBool()},
-                                   {"separator", properties.value("type").toString() == "separator"}});
+                                   {"separator", properties.value("type").toString() == "separator"},
+                                   {"toggleType", properties.value("toggle-type").toString()},
+                                   {"toggleState", properties.value("toggle-state", -1).toInt()}});
     }
     root.endArray();
     root.endStructure();
@@ -99,6 +104,7 @@ public slots:
         bus.connect(m_item, itemPath, itemInterface, QStringLiteral("XAyatanaNewLabel"), this,
                     SLOT(labelChanged(QString, QString)));
         bus.connect(m_item, itemPath, itemInterface, QStringLiteral("NewTitle"), this, SLOT(titleChanged()));
+        bus.connect(m_item, itemPath, itemInterface, QStringLiteral("NewIcon"), this, SLOT(iconChanged()));
         printEvent({{"event", "registered"}, {"service", m_item}});
     }
 
@@ -110,6 +116,7 @@ public slots:
     }
 
     void titleChanged() { printEvent({{"event", "title"}}); }
+    void iconChanged() { printEvent({{"event", "icon"}}); }
 
 private:
     QString m_item;
@@ -146,9 +153,12 @@ int main(int argc, char *argv[])
             bus.call(event, QDBus::Block, 3000);
             printEvent({{"event", "clicked"}});
         } else if (command.contains("activate")) {
-            QDBusMessage activate =
-                QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface, QStringLiteral("Activate"));
-            activate.setArguments({command.value("activate")[0].toInt(), command.value("activate")[1].toInt()});
+            const QString method = command.value("method").toString();
+            QDBusMessage activate = QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface, method);
+            if (method == QLatin1String("XAyatanaSecondaryActivate"))
+                activate.setArguments({uint(QDateTime::currentSecsSinceEpoch())});
+            else
+                activate.setArguments({command.value("activate")[0].toInt(), command.value("activate")[1].toInt()});
             bus.call(activate, QDBus::Block, 3000);
             printEvent({{"event", "activated"}});
         }

@@ -48,8 +48,8 @@ void StatusWatcherProcess::click(int menuEntryId)
     waitForEvent("clicked");
 }
 
-void StatusWatcherProcess::activate(int x, int y)
+void StatusWatcherProcess::activate(int x, int y, const QString &method)
 {
-    send({{"activate", QJsonArray{x, y}}});
+    send({{"activate", QJsonArray{x, y}}, {"method", method}});
     waitForEvent("activated");
 }

@@ -18,7 +18,9 @@ public:
     // The item's menu as the panel reads it.
     QJsonArray menu();
     void click(int menuEntryId);
-    void activate(int x, int y);
+    // A click as a panel reports it: Activate (x, y), SecondaryActivate (x, y) or, from the indicator
+    // applets, XAyatanaSecondaryActivate (a timestamp, no position).
+    void activate(int x, int y, const QString &method = QStringLiteral("Activate"));
 
 private:
     void send(const QJsonObject &command);

@@ -94,3 +94,13 @@ QRect windowGeometry(quint32 window)
         return {};
     return {origin->dst_x, origin->dst_y, geometry->width, geometry->height};
 }
+
+bool isReparented(quint32 window)
+{
+    const Connection connection = connectToDisplay();
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t *const x = connection.get();
+    const auto tree = owned(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr));
+    return tree && tree->parent != tree->root;
+}

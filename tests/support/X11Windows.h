@@ -11,3 +11,7 @@ int closeWindowsOf(qint64 pid);
 // Where a window is on the X server of DISPLAY, as the server has it (not as the toolkit believes), in
 // screen coordinates; empty when the window is unknown.
 QRect windowGeometry(quint32 window);
+
+// Whether a window of ours has been taken in by another program's window: a classic tray docks an icon
+// by making it a child of its own window. On the X server of DISPLAY.
+bool isReparented(quint32 window);

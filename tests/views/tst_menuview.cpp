@@ -220,13 +220,16 @@ void MenuViewTest::autostartItemFollowsTheEntry()
     QAction *item = menu->actions().at(2);
     const QString entry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
     QCOMPARE(item->text(), "登录时自动启动");
+    QVERIFY(item->isCheckable());
+    QVERIFY(!item->isChecked());
     item->trigger();
     QVERIFY(QFile::exists(entry));
     emit menu->aboutToShow();
-    QCOMPARE(item->text(), "✓ 登录时自动启动");
+    QVERIFY(item->isChecked());
     // Removed by the desktop's own settings while the panel was closed: off at the next opening.
     QVERIFY(QFile::remove(entry));
     emit menu->aboutToShow();
+    QVERIFY(!item->isChecked());
     QCOMPARE(item->text(), "登录时自动启动");
 }
 

@@ -1,0 +1,78 @@
+#include "platform/PrivateIconTheme.h"
+
+#include "config.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+QString folderTemplate()
+{
+    QString parent = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (parent.isEmpty()) {
+        parent = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QDir().mkpath(parent);
+    }
+    return parent + QStringLiteral("/" DYX_PROGRAM_NAME "-icons-XXXXXX");
+}
+
+QString sizeFolder(int size)
+{
+    return QStringLiteral("%1x%1/apps").arg(size);
+}
+
+} // namespace
+
+// QTemporaryDir makes the folder with mode 0700 and removes it when the program ends.
+PrivateIconTheme::PrivateIconTheme() : m_dir(folderTemplate()) {}
+
+QString PrivateIconTheme::path() const
+{
+    return m_dir.isValid() ? m_dir.path() : QString();
+}
+
+bool PrivateIconTheme::add(const QString &name, const QList<QImage> &images)
+{
+    if (!m_dir.isValid())
+        return false;
+    bool newSize = false;
+    for (const QImage &image : images) {
+        const QString folder = m_dir.filePath(QStringLiteral("hicolor/") + sizeFolder(image.width()));
+        if (!QDir().mkpath(folder) || !image.save(folder + u'/' + name + QStringLiteral(".png"), "PNG"))
+            return false;
+        if (!m_sizes.contains(image.width())) {
+            m_sizes.append(image.width());
+            newSize = true;
+        }
+    }
+    if (newSize && !writeIndex())
+        return false;
+    m_names.insert(name);
+    return true;
+}
+
+// Panels read the theme's folders from its index; without one of ours they would look only in the
+// folders that the installed hicolor theme happens to list.
+bool PrivateIconTheme::writeIndex() const
+{
+    QList<int> sizes = m_sizes;
+    std::sort(sizes.begin(), sizes.end());
+    QStringList folders;
+    QString sections;
+    for (int size : sizes) {
+        folders << sizeFolder(size);
+        sections +=
+            QStringLiteral("\n[%1]\nSize=%2\nContext=Applications\nType=Threshold\n").arg(sizeFolder(size)).arg(size);
+    }
+    QSaveFile index(m_dir.filePath(QStringLiteral("hicolor/index.theme")));
+    if (!index.open(QIODevice::WriteOnly))
+        return false;
+    const QString text =
+        QStringLiteral("[Icon Theme]\nName=hicolor\nDirectories=%1\n").arg(folders.join(u',')) + sections;
+    index.write(text.toUtf8());
+    return index.commit();
+}
