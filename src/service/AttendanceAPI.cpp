@@ -81,8 +81,7 @@ template <typename T>
 QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> body, std::optional<QString> token)
 {
     if (m_baseURL.isEmpty())
-        co_return ServiceError{ServiceError::Kind::Setup,
-                               QStringLiteral("尚未设置考勤服务地址，请先在设置中填写服务主机")};
+        co_return ServiceError{ServiceError::Kind::Setup, noServiceHostText()};
     if (token && !fitsInHeader(*token))
         co_return ServiceError{ServiceError::Kind::Setup,
                                QStringLiteral("保存的登录凭据含有无法发送的字符，请退出后重新登录")};

@@ -70,6 +70,11 @@ QUrl webURL()
     return configuredRoot().value_or(QUrl());
 }
 
+QString noServiceHostText()
+{
+    return QStringLiteral("尚未设置考勤服务地址，请先在设置中填写服务主机");
+}
+
 QList<QSslCertificate> serviceCaCertificates()
 {
     static const QList<QSslCertificate> certificates = [] {

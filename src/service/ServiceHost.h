@@ -23,6 +23,8 @@ bool saveServiceHost(const QString &host);
 QUrl apiBaseURL();
 // https://HOST/; an empty URL when no valid host is configured.
 QUrl webURL();
+// What the user is told when a call or a web sign-in finds no valid host configured.
+QString noServiceHostText();
 
 // The CAs to trust for the service instead of the system's, from the PEM file named by
 // "dyx.service.caCertificates"; read once. For a company whose service uses a private CA; certificate

@@ -342,6 +342,12 @@ void AttendanceStore::loginWithFeishu()
             if (self)
                 self->closeFeishuLogin();
         },
+        [self](const QString &failure) {
+            if (!self)
+                return;
+            self->closeFeishuLogin();
+            self->publish(self->m_message, failure, &AttendanceStore::messageChanged);
+        },
         this);
     m_feishuLogin->show();
 }

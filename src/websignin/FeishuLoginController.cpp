@@ -1,11 +1,14 @@
 #include "websignin/FeishuLoginController.h"
 
 #include "config.h"
+#include "service/ServiceHost.h"
+#include "websignin/HelperExit.h"
 #include "websignin/TokenHandOver.h"
+#include "websignin/WebProfileQueue.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 namespace {
@@ -15,19 +18,58 @@ constexpr int closeGraceMs = 10'000;
 // Far more than a token line; a helper that writes more is not handing over a token.
 constexpr qsizetype maxHelperOutput = 64 * 1024;
 
+QString &chosenHelperProgram()
+{
+    static QString program;
+    return program;
+}
+
 // A build tree keeps the helper next to the program; a package keeps it in its own folder.
 QString helperProgram()
 {
+    if (!chosenHelperProgram().isEmpty())
+        return chosenHelperProgram();
     const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
     return QFileInfo(besideProgram).isExecutable() ? besideProgram : QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH);
 }
 
-// Lets a helper close in its own time after its controller is gone: the web profile reaches the disk
-// only at a clean exit.
-void closeInBackground(QProcess *helper)
+// Without the web engine's debugging switches: a debugging port would let any local program read the
+// website's token, and the engine's command-line flags can also log its traffic or turn its certificate
+// checks off. The sandbox switch stays (the web engine refuses to run as root without it).
+QProcessEnvironment helperEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"));
+    environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    return environment;
+}
+
+QString helperMissingText()
+{
+    return QStringLiteral("找不到飞书登录组件，请重新安装本应用");
+}
+
+QString helperNotStartableText()
+{
+    return QStringLiteral("飞书登录组件无法启动");
+}
+
+QString helperBrokeText()
+{
+    return QStringLiteral("飞书登录窗口意外退出，请重试");
+}
+
+QString websiteUnreachableText()
+{
+    return QStringLiteral("无法打开考勤网站，请检查网络或服务地址");
+}
+
+// Lets a helper close in its own time after its controller is done with it: the web profile reaches the
+// disk only at a clean exit. One that hangs is ended after a while.
+void closeInBackground(QProcess *helper, const QObject *controller)
 {
     helper->setParent(nullptr);
-    QObject::disconnect(helper, nullptr, nullptr, nullptr);
+    QObject::disconnect(helper, nullptr, controller, nullptr);
     QObject::connect(helper, &QProcess::finished, helper, &QObject::deleteLater);
     QObject::connect(helper, &QProcess::errorOccurred, helper, [helper](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -40,63 +82,121 @@ void closeInBackground(QProcess *helper)
 } // namespace
 
 FeishuLoginController::FeishuLoginController(std::function<void(const QString &)> onToken,
-                                             std::function<void()> onClose, QObject *parent)
-    : QObject(parent), m_onToken(std::move(onToken)), m_onClose(std::move(onClose))
+                                             std::function<void()> onClose,
+                                             std::function<void(const QString &)> onFailure, QObject *parent)
+    : QObject(parent), m_onToken(std::move(onToken)), m_onClose(std::move(onClose)), m_onFailure(std::move(onFailure))
 {
 }
 
 FeishuLoginController::~FeishuLoginController()
 {
-    if (m_helper)
-        closeInBackground(std::exchange(m_helper, nullptr));
+    releaseHelper();
+}
+
+void FeishuLoginController::useHelperProgram(const QString &program)
+{
+    chosenHelperProgram() = program;
 }
 
 void FeishuLoginController::show()
 {
-    if (m_helper || m_finished)
+    if (m_shown || m_finished)
         return;
-    m_helper = new QProcess(this);
-    m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(m_helper, &QProcess::readyReadStandardOutput, this, &FeishuLoginController::readHelperOutput);
-    connect(m_helper, &QProcess::finished, this, &FeishuLoginController::helperEnded);
-    connect(m_helper, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            helperEnded();
-    });
-    m_helper->start(helperProgram(), {});
+    m_shown = true;
+    WebProfileQueue::whenFree(this, [this] { startHelper(); });
 }
 
 void FeishuLoginController::close()
 {
     m_finished = true;
-    if (m_helper)
-        closeInBackground(std::exchange(m_helper, nullptr));
+    releaseHelper();
 }
 
-void FeishuLoginController::helperEnded()
+void FeishuLoginController::startHelper()
 {
-    if (!m_helper)
+    if (m_finished)
         return;
+    m_helper = new QProcess(this);
+    WebProfileQueue::hold(m_helper);
+    m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_helper->setProcessEnvironment(helperEnvironment());
+    connect(m_helper, &QProcess::readyReadStandardOutput, this, &FeishuLoginController::readHelperOutput);
+    connect(m_helper, &QProcess::finished, this, &FeishuLoginController::helperFinished);
+    const QString program = helperProgram();
+    connect(m_helper, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(QFileInfo::exists(program) ? helperNotStartableText() : helperMissingText());
+    });
+    m_helper->start(program, {});
+}
+
+// The token is taken as soon as its line is complete: a helper that then hangs while closing does not
+// lose the sign-in.
+void FeishuLoginController::readHelperOutput()
+{
+    if (!m_helper || m_finished)
+        return;
+    m_output += m_helper->readAllStandardOutput();
+    const qsizetype lineEnd = m_output.indexOf('\n');
+    if (lineEnd < 0) {
+        if (m_output.size() > maxHelperOutput)
+            fail(helperBrokeText());
+        return;
+    }
+    const std::optional<QString> token = tokenFromHandOver(m_output.first(lineEnd));
+    if (!token) {
+        fail(helperBrokeText());
+        return;
+    }
+    m_finished = true;
+    releaseHelper();
+    // Copies: the owner may destroy this controller from inside its callback.
+    const auto onToken = m_onToken;
+    onToken(*token);
+}
+
+void FeishuLoginController::helperFinished(int exitCode, QProcess::ExitStatus status)
+{
     readHelperOutput();
-    m_helper->deleteLater();
-    m_helper = nullptr;
+    if (m_finished)
+        return;
+    if (status == QProcess::CrashExit)
+        return fail(helperBrokeText());
+    switch (HelperExit(exitCode)) {
+    case HelperExit::Ended: {
+        m_finished = true;
+        releaseHelper();
+        const auto onClose = m_onClose;
+        onClose();
+        return;
+    }
+    case HelperExit::WebsiteUnreachable:
+        return fail(websiteUnreachableText());
+    case HelperExit::NoServiceHost:
+        return fail(noServiceHostText());
+    }
+    fail(helperBrokeText());
+}
+
+void FeishuLoginController::fail(const QString &text)
+{
     if (m_finished)
         return;
     m_finished = true;
-    const std::optional<QString> token = tokenFromHandOver(m_output);
-    // Copies: the owner may destroy this controller from inside its callback.
-    if (token) {
-        const auto onToken = m_onToken;
-        onToken(*token);
-    } else {
-        const auto onClose = m_onClose;
-        onClose();
-    }
+    releaseHelper();
+    const auto onFailure = m_onFailure;
+    onFailure(text);
 }
 
-void FeishuLoginController::readHelperOutput()
+void FeishuLoginController::releaseHelper()
 {
-    const QByteArray output = m_helper->readAllStandardOutput();
-    if (m_output.size() <= maxHelperOutput)
-        m_output += output.first(std::min(output.size(), maxHelperOutput + 1 - m_output.size()));
+    QProcess *helper = std::exchange(m_helper, nullptr);
+    if (!helper)
+        return;
+    if (helper->state() == QProcess::NotRunning) {
+        QObject::disconnect(helper, nullptr, this, nullptr);
+        helper->deleteLater();
+    } else {
+        closeInBackground(helper, this);
+    }
 }

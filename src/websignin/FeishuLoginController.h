@@ -1,39 +1,50 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
 #include <QString>
 
 #include <functional>
 
-class QProcess;
-
 // One web sign-in: the attendance website in a window of its own, where the employee signs in the way
 // the website offers. The window lives in the helper program dyx-websignin, which keeps the web engine
-// out of the tray program; the helper hands the website's token over on its stdout and exits.
+// out of the tray program; the helper hands the website's token over on its stdout.
 //
-// onToken gets the token at most once, after the window has closed. onClose fires once when the window
-// goes away without a token (the user closed it, or the helper died). After close() neither fires.
+// At most one callback fires, once: onToken with the token as soon as the helper has written it (its
+// window is closed by then), onClose when the user closed the window without signing in, onFailure with
+// a short text for the user when the helper could not show the website (missing, not startable, no
+// service host, website unreachable) or ended abnormally. After close() none fires.
 class FeishuLoginController : public QObject
 {
     Q_OBJECT
 
 public:
     FeishuLoginController(std::function<void(const QString &)> onToken, std::function<void()> onClose,
-                          QObject *parent = nullptr);
+                          std::function<void(const QString &)> onFailure, QObject *parent = nullptr);
     ~FeishuLoginController() override;
 
-    // Starts the helper, which shows the website.
+    // Starts the helper, which shows the website, once no earlier helper runs any more.
     void show();
     // Ends the sign-in from the owner's side, silently.
     void close();
 
+    // The helper program to start from now on, instead of the one beside this program or the installed
+    // one; for tests of helpers that misbehave.
+    static void useHelperProgram(const QString &program);
+
 private:
-    void helperEnded();
+    void startHelper();
     void readHelperOutput();
+    void helperFinished(int exitCode, QProcess::ExitStatus status);
+    void fail(const QString &text);
+    // Lets the helper go: one that still runs closes in its own time, and the next may start after it.
+    void releaseHelper();
 
     std::function<void(const QString &)> m_onToken;
     std::function<void()> m_onClose;
+    std::function<void(const QString &)> m_onFailure;
     QProcess *m_helper = nullptr;
     QByteArray m_output;
+    bool m_shown = false;
     bool m_finished = false;
 };

@@ -35,3 +35,11 @@ QString tokenExpiryScript(const QString &websiteOrigin)
 {
     return QString::fromUtf8(script).replace(QStringLiteral("WEBSITE_ORIGIN"), stringLiteral(websiteOrigin));
 }
+
+QString websiteOrigin(const QUrl &website)
+{
+    QUrl origin = website.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (origin.port() == 443)
+        origin.setPort(-1);
+    return origin.toString(QUrl::FullyEncoded);
+}

@@ -80,8 +80,23 @@ bool StandinProcess::waitForRequests(int count, int timeoutMs)
 
 void StandinProcess::seedToken(const QString &token)
 {
-    m_process.write(QJsonDocument(QJsonObject{{"seedToken", token}}).toJson(QJsonDocument::Compact));
-    while (nextEvent(5000).value("event") != QLatin1String("seeded")) {
+    command({{"seedToken", token}}, QStringLiteral("seeded"));
+}
+
+void StandinProcess::tryToLeaveFor(const QString &url, bool inPlace)
+{
+    command({{"tryToLeaveFor", url}, {"inPlace", inPlace}}, QStringLiteral("leaving"));
+}
+
+void StandinProcess::command(const QJsonObject &command, const QString &answer)
+{
+    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact));
+    for (;;) {
+        const QJsonObject event = nextEvent(5000);
+        if (event.isEmpty())
+            qFatal("dyx-standin did not take the command");
+        if (event.value("event") == answer)
+            return;
     }
 }
 

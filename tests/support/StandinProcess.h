@@ -70,6 +70,9 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000);
     // The website's next root page stores this token first.
     void seedToken(const QString &token);
+    // The website's next root page asks to open this URL, in a new window or in its own place, and
+    // reports "stayed" as seen two seconds later if it is still shown.
+    void tryToLeaveFor(const QString &url, bool inPlace);
     // What the website's pages found in local storage, in order, since the last call.
     QStringList takeSeenTokens() { return std::exchange(m_seenTokens, {}); }
     // Serves the event loop until a website page has reported what it found.
@@ -79,6 +82,8 @@ public:
     void stop();
 
 private:
+    // Sends a control command and waits for the stand-in's answer.
+    void command(const QJsonObject &command, const QString &answer);
     // The next event that is not a request; requests are collected on the way.
     QJsonObject nextEvent(int timeoutMs);
 

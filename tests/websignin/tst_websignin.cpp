@@ -5,16 +5,22 @@
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Windows.h"
+#include "views/AttendanceMenuView.h"
 #include "websignin/FeishuLoginController.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,18 +33,47 @@ QString tokenWithExpiry(double exp, bool withSignature = true)
     return withSignature ? segment + QStringLiteral(".sig") : QString::fromLatin1(payload.toBase64());
 }
 
+// The token the stand-in helper that hangs hands over; the service accepts it.
+const QString hangingHelperToken = QStringLiteral("eyJleHAiOjF9.hanging-helper");
+
 // The helpers this test has started and that still run; those of other runs on the machine don't count.
-QList<qint64> runningHelpers()
+QList<qint64> runningHelpers(const QString &name = QStringLiteral("dyx-websignin"))
 {
     QProcess pgrep;
-    pgrep.start(QStringLiteral("pgrep"),
-                {"-P", QString::number(QCoreApplication::applicationPid()), "-x", "dyx-websignin"});
+    pgrep.start(QStringLiteral("pgrep"), {"-P", QString::number(QCoreApplication::applicationPid()), "-x", name});
     pgrep.waitForFinished();
     QList<qint64> helpers;
     for (const QByteArray &line : pgrep.readAllStandardOutput().split('\n'))
         if (!line.isEmpty())
             helpers.append(line.toLongLong());
     return helpers;
+}
+
+// A local port on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+bool somethingListensOn(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+QByteArray environmentOf(qint64 pid)
+{
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+    return environ.open(QIODevice::ReadOnly) ? environ.readAll() : QByteArray();
+}
+
+mode_t folderMode(const QString &path)
+{
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -50,21 +85,34 @@ class WebSignInTest : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void websiteTokenIsHandedOverAndRemembered();
     void expiredTokensAreRemovedAtDocumentStart_data();
     void expiredTokensAreRemovedAtDocumentStart();
-    void windowGoneWithoutTokenCallsOnClose_data();
-    void windowGoneWithoutTokenCallsOnClose();
+    void userClosingTheWindowCallsOnClose();
+    void failedWebSignInsSaySoInThePanel_data();
+    void failedWebSignInsSaySoInThePanel();
+    void tokenCountsAsSoonAsTheHelperWritesIt();
     void ownerCloseIsSilent();
     void secondWebSignInReplacesTheFirst();
+    void windowStaysOnTheWeb_data();
+    void windowStaysOnTheWeb();
+    void helperRunsWithoutDebuggingAndKeepsItsDataPrivate();
+    void websiteCertificateIsCheckedAgainstTheServiceCa_data();
+    void websiteCertificateIsCheckedAgainstTheServiceCa();
 
 private:
     void useWebsite(const StandinProcess &standin) const;
+    // A shell script standing in for the helper program.
+    QString fakeHelper(const QString &name, const QByteArray &script, bool executable = true) const;
 
     TestEnvironment m_environment;
     QTemporaryDir m_home;
-    StandinProcess m_standin{{"--automatic-sign-in"}};
+    QTemporaryDir m_scratch;
+    StandinProcess m_standin{{"--automatic-sign-in", "--accept-token", hangingHelperToken}};
     StandinProcess m_manualStandin;
+    // Its CA is nowhere but in the settings of a test that names it.
+    StandinProcess m_privateCaStandin;
 };
 
 // The web engine trusts certificates through the NSS database of HOME; certificate checks stay on.
@@ -84,10 +132,16 @@ void WebSignInTest::initTestCase()
 void WebSignInTest::init()
 {
     QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
-    for (StandinProcess *standin : {&m_standin, &m_manualStandin}) {
+    for (StandinProcess *standin : {&m_standin, &m_manualStandin, &m_privateCaStandin}) {
         standin->takeRequests();
         standin->takeSeenTokens();
     }
+}
+
+void WebSignInTest::cleanup()
+{
+    FeishuLoginController::useHelperProgram({});
+    useWebsite(m_standin);
 }
 
 // The helper reads the settings when it starts; the store's own client keeps the first ones.
@@ -95,6 +149,15 @@ void WebSignInTest::useWebsite(const StandinProcess &standin) const
 {
     m_environment.writeSettings(
         {{"dyx.service.host", standin.host()}, {"dyx.service.caCertificates", standin.caPath()}});
+}
+
+QString WebSignInTest::fakeHelper(const QString &name, const QByteArray &script, bool executable) const
+{
+    QFile file(m_scratch.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + script + "\n") < 0)
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | (executable ? QFile::ExeOwner : QFile::Permissions()));
+    return file.fileName();
 }
 
 void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
@@ -143,7 +206,7 @@ void WebSignInTest::expiredTokensAreRemovedAtDocumentStart()
     QFETCH(bool, stays);
 
     m_standin.seedToken(seed);
-    FeishuLoginController controller([](const QString &) {}, [] {});
+    FeishuLoginController controller([](const QString &) {}, [] {}, [](const QString &) {});
     controller.show();
     QVERIFY(m_standin.waitForSeenToken(60000));
     // What the page's own script found, right after the script at document start.
@@ -151,41 +214,107 @@ void WebSignInTest::expiredTokensAreRemovedAtDocumentStart()
     controller.close();
 }
 
-void WebSignInTest::windowGoneWithoutTokenCallsOnClose_data()
+void WebSignInTest::userClosingTheWindowCallsOnClose()
 {
-    QTest::addColumn<bool>("userCloses");
-
-    QTest::newRow("the user closes the window") << true;
-    QTest::newRow("the helper dies") << false;
-}
-
-void WebSignInTest::windowGoneWithoutTokenCallsOnClose()
-{
-    QFETCH(bool, userCloses);
-
     useWebsite(m_manualStandin);
     int tokens = 0;
     int closes = 0;
-    FeishuLoginController controller([&tokens](const QString &) { ++tokens; }, [&closes] { ++closes; });
+    int failures = 0;
+    FeishuLoginController controller([&tokens](const QString &) { ++tokens; }, [&closes] { ++closes; },
+                                     [&failures](const QString &) { ++failures; });
     controller.show();
     QVERIFY(m_manualStandin.waitForSeenToken(60000)); // the page is up, waiting for the user
     const QList<qint64> helpers = runningHelpers();
     QCOMPARE(helpers.size(), 1);
-    // The user clicks the window's close button, again if the window is still there; or the helper dies.
+    // The user clicks the window's close button, again if the window is still there.
     QTimer user;
-    int asked = 0;
-    connect(&user, &QTimer::timeout, this, [&asked, helper = helpers.first()] { asked += closeWindowsOf(helper); });
-    if (userCloses)
-        user.start(500);
-    else
-        QCOMPARE(::kill(pid_t(helpers.first()), SIGKILL), 0);
+    connect(&user, &QTimer::timeout, this, [helper = helpers.first()] { closeWindowsOf(helper); });
+    user.start(500);
     QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 60000); // the web engine may take long to end on a loaded machine
     user.stop();
-    QCOMPARE(asked > 0, userCloses);
     QTest::qWait(200);
     QCOMPARE(closes, 1);
     QCOMPARE(tokens, 0);
-    useWebsite(m_standin);
+    QCOMPARE(failures, 0);
+}
+
+void WebSignInTest::failedWebSignInsSaySoInThePanel_data()
+{
+    QTest::addColumn<QString>("helper");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("killHelper");
+    QTest::addColumn<QString>("message");
+
+    const QString broke = QStringLiteral("飞书登录窗口意外退出，请重试");
+    QTest::newRow("program missing") << "missing"
+                                     << "manual" << false << "找不到飞书登录组件，请重新安装本应用";
+    QTest::newRow("program not executable") << "not executable"
+                                            << "manual" << false << "飞书登录组件无法启动";
+    QTest::newRow("helper crashes") << "real"
+                                    << "manual" << true << broke;
+    QTest::newRow("helper writes something else") << "garbage"
+                                                  << "manual" << false << broke;
+    QTest::newRow("website unreachable") << "real"
+                                         << "closed port" << false << "无法打开考勤网站，请检查网络或服务地址";
+    QTest::newRow("no service host") << "real"
+                                     << "none" << false << "尚未设置考勤服务地址，请先在设置中填写服务主机";
+}
+
+void WebSignInTest::failedWebSignInsSaySoInThePanel()
+{
+    QFETCH(QString, helper);
+    QFETCH(QString, host);
+    QFETCH(bool, killHelper);
+    QFETCH(QString, message);
+
+    if (helper == QLatin1String("missing"))
+        FeishuLoginController::useHelperProgram(m_scratch.filePath("no-such-helper"));
+    else if (helper == QLatin1String("not executable"))
+        FeishuLoginController::useHelperProgram(fakeHelper("plain-file", "exit 0", false));
+    else if (helper == QLatin1String("garbage"))
+        FeishuLoginController::useHelperProgram(fakeHelper("garbage", "echo 'not a token'"));
+    if (host == QLatin1String("manual"))
+        useWebsite(m_manualStandin);
+    else if (host == QLatin1String("closed port"))
+        m_environment.writeSettings({{"dyx.service.host", QStringLiteral("127.0.0.1:%1").arg(closedPort())}});
+    else
+        m_environment.writeSettings({});
+
+    AttendanceStore store(false);
+    AttendanceMenuView panel(store);
+    QStringList messages;
+    connect(&store, &AttendanceStore::messageChanged, this, [&] { messages.append(store.message()); });
+    // The second press shows that the button works again after the failure.
+    for (const QStringList &expected : {QStringList{"", message}, QStringList{"", message, "", message}}) {
+        panel.findChild<QPushButton *>("feishuButton")->click();
+        if (killHelper) {
+            QVERIFY(m_manualStandin.waitForSeenToken(60000));
+            m_manualStandin.takeSeenTokens();
+            const QList<qint64> helpers = runningHelpers();
+            QCOMPARE(helpers.size(), 1);
+            QCOMPARE(::kill(pid_t(helpers.first()), SIGKILL), 0);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(messages, expected, 60000);
+        QCOMPARE(panel.findChild<QLabel *>("errorLine")->text(), message);
+        QVERIFY(!store.token());
+    }
+}
+
+// The helper may hang while it closes its window and writes its data: the sign-in must not wait for it.
+void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
+{
+    FeishuLoginController::useHelperProgram(
+        fakeHelper("hanging", "printf '%s\\n' '{\"token\":\"" + hangingHelperToken.toUtf8() + "\"}'\nexec sleep 600"));
+    AttendanceStore store(false);
+    store.loginWithFeishu();
+    QTRY_COMPARE_WITH_TIMEOUT(store.token(), std::optional(hangingHelperToken), 5000);
+    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), hangingHelperToken);
+    QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000);
+    QVERIFY(store.message().isEmpty());
+    // Asked to close, it does not: it is ended after a while.
+    QCOMPARE(runningHelpers("sleep").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers("sleep").size(), 0, 20000);
+    QVERIFY(store.token());
 }
 
 void WebSignInTest::ownerCloseIsSilent()
@@ -198,9 +327,9 @@ void WebSignInTest::ownerCloseIsSilent()
     QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000); // asked to close, it exits on its own
     QVERIFY(!store.token());
     QVERIFY(store.message().isEmpty());
-    useWebsite(m_standin);
 }
 
+// Both would use the one web profile on disk: the second helper starts only once the first has exited.
 void WebSignInTest::secondWebSignInReplacesTheFirst()
 {
     useWebsite(m_manualStandin);
@@ -208,13 +337,159 @@ void WebSignInTest::secondWebSignInReplacesTheFirst()
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     m_manualStandin.takeSeenTokens();
+    const QList<qint64> first = runningHelpers();
+    QCOMPARE(first.size(), 1);
     store.loginWithFeishu();
+    qsizetype most = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const QList<qint64> helpers = runningHelpers();
+            most = std::max(most, helpers.size());
+            return !helpers.isEmpty() && helpers != first;
+        },
+        30000));
+    QCOMPARE(most, 1);
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
-    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 1, 15000);
+    QCOMPARE(runningHelpers().size(), 1);
     store.logout();
     QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000);
-    useWebsite(m_standin);
 }
 
-QTEST_GUILESS_MAIN(WebSignInTest)
+void WebSignInTest::windowStaysOnTheWeb_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("leaves");
+
+    // Each escape reports itself to the stand-in if it ever runs.
+    const QByteArray report = "<script>fetch('https://" + m_manualStandin.host().toUtf8() +
+                              "/__seen', {method: 'POST', mode: 'no-cors', body: 'escaped'});</script>";
+    QFile local(m_scratch.filePath("escape.html"));
+    QVERIFY(local.open(QIODevice::WriteOnly));
+    local.write(report);
+    QTest::newRow("a website page in a new window opens here")
+        << QStringLiteral("https://%1/help").arg(m_manualStandin.host()) << false << true;
+    QTest::newRow("file") << QUrl::fromLocalFile(local.fileName()).toString() << false << false;
+    QTest::newRow("data") << QStringLiteral("data:text/html,") + QString::fromUtf8(report) << false << false;
+    QTest::newRow("javascript") << QStringLiteral("javascript:fetch('/__seen', {method: 'POST', body: 'escaped'})")
+                                << false << false;
+    QTest::newRow("plain http, in place") << QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()) << true << false;
+}
+
+void WebSignInTest::windowStaysOnTheWeb()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, leaves);
+
+    useWebsite(m_manualStandin);
+    m_manualStandin.tryToLeaveFor(url, inPlace);
+    FeishuLoginController controller([](const QString &) {}, [] {}, [](const QString &) {});
+    controller.show();
+    QStringList seen;
+    QList<StandinProcess::Request> requests;
+    const auto reported = [&](const QString &what) {
+        m_manualStandin.waitForSeenToken(100);
+        seen += m_manualStandin.takeSeenTokens();
+        return seen.contains(what);
+    };
+    const auto requested = [&](const QString &path) {
+        requests += m_manualStandin.takeRequests();
+        return std::any_of(requests.cbegin(), requests.cend(),
+                           [&path](const StandinProcess::Request &request) { return request.path == path; });
+    };
+    if (leaves) {
+        QVERIFY(QTest::qWaitFor([&] { return requested("/help"); }, 60000));
+        QTest::qWait(3000);
+        QVERIFY2(!reported("stayed"), qPrintable(seen.join(", ")));
+    } else {
+        QVERIFY2(QTest::qWaitFor([&] { return reported("stayed"); }, 60000), qPrintable(seen.join(", ")));
+        QVERIFY2(!seen.contains("escaped"), qPrintable(seen.join(", ")));
+    }
+    controller.close();
+}
+
+// The web engine's debugging switches in the tray program's environment would open a port through which
+// any local program reads the website's token; the folder of the website's data is the user's alone,
+// even when an earlier version left it open.
+void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
+{
+    const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + "/dyx-attendance/QtWebEngine/websignin";
+    const QString cacheFolder =
+        qEnvironmentVariable("XDG_CACHE_HOME", m_home.path() + "/.cache") + "/dyx-attendance/QtWebEngine/websignin";
+    for (const QString &folder : {dataFolder, cacheFolder}) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther));
+    }
+    const quint16 debuggingPort = closedPort();
+    const quint16 flagsPort = closedPort();
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray::number(debuggingPort));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--remote-debugging-port=" + QByteArray::number(flagsPort));
+
+    useWebsite(m_manualStandin);
+    AttendanceStore store(false);
+    store.loginWithFeishu();
+    const bool pageUp = m_manualStandin.waitForSeenToken(60000);
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    QVERIFY(pageUp);
+    const QList<qint64> helpers = runningHelpers();
+    QCOMPARE(helpers.size(), 1);
+    const QByteArray environment = environmentOf(helpers.first());
+    QVERIFY(environment.contains("XDG_DATA_HOME="));
+    QVERIFY(!environment.contains("QTWEBENGINE_REMOTE_DEBUGGING="));
+    QVERIFY(!environment.contains("QTWEBENGINE_CHROMIUM_FLAGS="));
+    QCOMPARE(environment.contains("QTWEBENGINE_DISABLE_SANDBOX="),
+             qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
+    QVERIFY(!somethingListensOn(debuggingPort));
+    QVERIFY(!somethingListensOn(flagsPort));
+    QCOMPARE(folderMode(dataFolder), mode_t(0700));
+    QCOMPARE(folderMode(cacheFolder), mode_t(0700));
+    store.logout();
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000);
+}
+
+void WebSignInTest::websiteCertificateIsCheckedAgainstTheServiceCa_data()
+{
+    QTest::addColumn<QString>("caSetting");
+    QTest::addColumn<bool>("signsIn");
+
+    QTest::newRow("the setting names the website's CA") << m_privateCaStandin.caPath() << true;
+    // Same name as the website's CA, another key.
+    QTest::newRow("the setting names an unrelated CA")
+        << QStringLiteral(DYX_TEST_DATA_DIR "/unrelated-ca.pem") << false;
+    QTest::newRow("no setting") << QString() << false;
+}
+
+void WebSignInTest::websiteCertificateIsCheckedAgainstTheServiceCa()
+{
+    QFETCH(QString, caSetting);
+    QFETCH(bool, signsIn);
+
+    QVariantMap settings{{"dyx.service.host", m_privateCaStandin.host()}};
+    if (!caSetting.isEmpty())
+        settings.insert("dyx.service.caCertificates", caSetting);
+    m_environment.writeSettings(settings);
+    // The website already holds a sign-in: no other host takes part.
+    const QString seed = tokenWithExpiry(double(QDateTime::currentMSecsSinceEpoch()) + 3'600'000);
+    if (signsIn)
+        m_privateCaStandin.seedToken(seed);
+    std::optional<QString> token;
+    QString failure;
+    FeishuLoginController controller([&token](const QString &handed) { token = handed; }, [] {},
+                                     [&failure](const QString &text) { failure = text; });
+    controller.show();
+    if (signsIn) {
+        QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
+        QVERIFY(failure.isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(failure, "无法打开考勤网站，请检查网络或服务地址", 60000);
+    QVERIFY(!token);
+    QVERIFY(m_privateCaStandin.takeRequests().isEmpty()); // nothing was sent over the refused connection
+}
+
+QTEST_MAIN(WebSignInTest)
 #include "tst_websignin.moc"

@@ -12,10 +12,11 @@ namespace {
 
 const QString authHost = QStringLiteral("auth.localhost");
 
+// A JavaScript string literal for use inside a <script> element: no "</script>" can end it early.
 QByteArray jsLiteral(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    return array.mid(1, array.size() - 2).replace("<", "\\u003c");
 }
 
 QByteArray html(const QString &title, const QByteArray &body)
@@ -46,6 +47,10 @@ QByteArray Website::rootPage(const QUrl &url)
     const QString authorize = QStringLiteral("https://%1:%2/authorize?back=").arg(authHost).arg(url.port()) +
                               QString::fromLatin1(QUrl::toPercentEncoding(origin));
     const QByteArray seed = m_seed ? jsLiteral(*std::exchange(m_seed, std::nullopt)) : QByteArray("null");
+    const std::optional<Leaving> leaving = std::exchange(m_leaveFor, std::nullopt);
+    const QByteArray leaveFor = leaving ? jsLiteral(leaving->url) : QByteArray("null");
+    const QByteArray leave =
+        leaving && leaving->inPlace ? "location.href = leaveFor;" : "window.open(leaveFor, '_blank');";
     return html(QStringLiteral("蓝杉杉考勤"),
                 "<h1>蓝杉杉考勤</h1><p id=\"state\"></p>"
                 "<p><a id=\"feishu\" href=\"" +
@@ -66,6 +71,15 @@ QByteArray Website::rootPage(const QUrl &url)
                     (m_automaticSignIn ? "true" : "false") +
                     ")\n"
                     "    setTimeout(function () { document.getElementById('feishu').click(); }, 300);\n"
+                    "  var leaveFor = " +
+                    leaveFor +
+                    ";\n"
+                    "  if (leaveFor !== null) {\n"
+                    "    " +
+                    leave +
+                    "\n"
+                    "    setTimeout(function () { fetch('/__seen', {method: 'POST', body: 'stayed'}); }, 2000);\n"
+                    "  }\n"
                     "}\n</script>");
 }
 

@@ -21,6 +21,9 @@ public:
     std::optional<QByteArray> page(const QUrl &url);
     // The next root page stores this token before anything else (for tests of earlier sign-ins).
     void seedToken(const QString &token) { m_seed = token; }
+    // The next root page asks to open this URL, in a new window or in its own place, then reports "stayed"
+    // as seen two seconds later if it is still shown (for tests of a window that must not leave the web).
+    void tryToLeaveFor(const QString &url, bool inPlace) { m_leaveFor = {url, inPlace}; }
 
 private:
     QByteArray rootPage(const QUrl &url);
@@ -30,4 +33,10 @@ private:
     SampleService &m_sample;
     bool m_automaticSignIn;
     std::optional<QString> m_seed;
+    struct Leaving
+    {
+        QString url;
+        bool inPlace;
+    };
+    std::optional<Leaving> m_leaveFor;
 };

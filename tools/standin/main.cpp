@@ -6,8 +6,9 @@
 // {"event":"script","steps":N}, and quits when stdin closes. A step may also misbehave as a hostile
 // service would: "redirectTo":"auth.localhost" (with a 3xx "status") sends the client to that host,
 // "dripMs":N sends the body a byte every N ms, "padTo":N fills the body with spaces to N bytes. {"seedToken":"…"} makes
-// the website's next root page store that token first; {"sample":"punched-out"} (or "at-work") changes the sample's
-// day. Website pages report what they find in local storage as
+// the website's next root page store that token first; {"tryToLeaveFor":"…","inPlace":false} makes it ask
+// to open that URL (in a new window, or in place) and report "stayed" as seen 2 s later; {"sample":"punched-out"} (or
+// "at-work") changes the sample's day. Website pages report what they find in local storage as
 // {"event":"seen","token":"…"}.
 
 #include "PeerChannel.h"
@@ -77,6 +78,12 @@ void listenForControl(StandinServer *server)
         if (command.contains("sample")) {
             server->sample().setDayState(dayState(command.value("sample").toString()));
             PeerChannel::printEvent({{"event", "sample"}});
+            return;
+        }
+        if (command.contains("tryToLeaveFor")) {
+            server->website().tryToLeaveFor(command.value("tryToLeaveFor").toString(),
+                                            command.value("inPlace").toBool());
+            PeerChannel::printEvent({{"event", "leaving"}});
             return;
         }
         if (command.contains("seedToken")) {

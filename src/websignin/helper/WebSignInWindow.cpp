@@ -1,13 +1,20 @@
 #include "WebSignInWindow.h"
 
 #include "service/ServiceHost.h"
+#include "websignin/HelperExit.h"
+#include "websignin/ServiceCertificate.h"
 #include "websignin/TokenExpiryScript.h"
 #include "websignin/TokenHandOver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QWebEngineCertificateError>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -16,22 +23,47 @@
 #include <cstdio>
 #include <unistd.h>
 
-WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website)
-    : QWebEngineView(profile), m_website(std::move(website))
+namespace {
+
+// Only web pages of the secure web: no local files, inline documents or script URLs in this window.
+bool isHttps(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https");
+}
+
+// The website's cookies and storage hold the employee's sign-in: readable by the user alone.
+void makePrivate(const QString &folder)
+{
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas)
+    : QWebEngineView(profile), m_website(std::move(website)), m_serviceCas(std::move(serviceCas))
 {
     QWebEngineScript expiry;
     expiry.setName(QStringLiteral("dyx-token-expiry"));
-    expiry.setSourceCode(tokenExpiryScript(m_website.adjusted(QUrl::RemovePath).toString()));
+    expiry.setSourceCode(tokenExpiryScript(websiteOrigin(m_website)));
     expiry.setInjectionPoint(QWebEngineScript::DocumentCreation);
     expiry.setWorldId(QWebEngineScript::MainWorld);
     expiry.setRunsOnSubFrames(false);
     page()->scripts().insert(expiry);
 
     // The website's sign-in flow opens pages in new windows; they open here instead.
-    connect(page(), &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) { load(request.requestedUrl()); });
+    connect(page(), &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        if (isHttps(request.requestedUrl()))
+            load(request.requestedUrl());
+    });
+    connect(page(), &QWebEnginePage::navigationRequested, this, [](QWebEngineNavigationRequest &request) {
+        if (request.isMainFrame() && !isHttps(request.url()))
+            request.reject();
+    });
+    connect(page(), &QWebEnginePage::certificateError, this, &WebSignInWindow::checkCertificate);
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this] { m_loading = false; });
+    connect(page(), &QWebEnginePage::loadingChanged, this, &WebSignInWindow::followLoading);
 
     setWindowTitle(QStringLiteral("飞书登录 · 蓝杉杉考勤"));
     resize(500, 720);
@@ -54,8 +86,7 @@ void WebSignInWindow::start()
 void WebSignInWindow::readToken()
 {
     const QUrl current = url();
-    if (m_finished || m_loading || current.isEmpty() || current.scheme() != QLatin1String("https") ||
-        current.host() != m_website.host())
+    if (m_finished || m_loading || current.isEmpty() || !isHttps(current) || current.host() != m_website.host())
         return;
     const QPointer<WebSignInWindow> self(this);
     page()->runJavaScript(QStringLiteral("localStorage.getItem('dyx.frontend.authToken')"),
@@ -80,13 +111,45 @@ void WebSignInWindow::handOver(const QString &token)
     QApplication::quit();
 }
 
+// A website that cannot be reached at all leaves nothing to sign in to: the window goes and the tray
+// program says why. Later pages that fail (of the sign-in flow) stay on screen for the user.
+void WebSignInWindow::followLoading(const QWebEngineLoadingInfo &loading)
+{
+    if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        m_websiteReached = true;
+    else if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus && !m_websiteReached)
+        endWithoutToken(HelperExit::WebsiteUnreachable);
+}
+
+// The web engine trusts only its own CAs; a deployment whose service uses a CA of its own names it in
+// the settings, and the website's certificate is then checked against that CA as the service's is.
+void WebSignInWindow::checkCertificate(QWebEngineCertificateError error) const
+{
+    const QUrl site = error.url();
+    const bool issuedByServiceCa = error.type() == QWebEngineCertificateError::CertificateAuthorityInvalid &&
+                                   error.isOverridable() && isHttps(site) && site.host() == m_website.host() &&
+                                   site.port(443) == m_website.port(443) &&
+                                   isIssuedByServiceCa(error.certificateChain(), m_serviceCas, m_website.host());
+    if (issuedByServiceCa)
+        error.acceptCertificate();
+    else
+        error.rejectCertificate();
+}
+
 void WebSignInWindow::closeSilently()
 {
+    endWithoutToken(HelperExit::Ended);
+}
+
+void WebSignInWindow::endWithoutToken(HelperExit exit)
+{
+    if (m_finished)
+        return;
     m_finished = true;
     m_poll.stop();
     stop();
     close();
-    QApplication::quit();
+    QApplication::exit(int(exit));
 }
 
 void WebSignInWindow::closeEvent(QCloseEvent *event)
@@ -102,11 +165,13 @@ int WebSignInWindow::run()
     const QUrl website = webURL();
     if (website.isEmpty()) {
         std::fputs("dyx-websignin: no service host is configured\n", stderr);
-        return 2;
+        return int(HelperExit::NoServiceHost);
     }
     // A named profile keeps the website's cookies and storage between sign-ins and runs.
     auto *profile = new QWebEngineProfile(QStringLiteral("websignin"), qApp);
-    auto *window = new WebSignInWindow(profile, website);
+    makePrivate(profile->persistentStoragePath());
+    makePrivate(profile->cachePath());
+    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates());
 
     QSocketNotifier ownerClosed(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&ownerClosed, &QSocketNotifier::activated, window, [window] {
