@@ -1,8 +1,8 @@
 // bench_panel: what the panel costs in the real program, against the stand-in. Run it inside a throwaway
 // session (scripts/bench does): it writes settings.
-//   --certs DIR --card-rebuilds N   signs in, shows the dashboard and rebuilds and paints its card N
-//                                   times; under `valgrind --tool=callgrind --collect-atstart=no` only
-//                                   those rebuilds are counted.
+//   --certs DIR --card-updates N    signs in, shows the dashboard and brings its card up to date and
+//                                   paints it N times, a second apart; under `valgrind --tool=callgrind
+//                                   --collect-atstart=no` only those updates are counted.
 //   --certs DIR --web-sign-in       the tray program signs in on the stand-in website; prints its
 //                                   resident memory before, during (with the helper) and after.
 
@@ -59,7 +59,7 @@ double mib(qint64 kib)
     return double(kib) / 1024;
 }
 
-int cardRebuilds(int count)
+int cardUpdates(int count)
 {
     AttendanceStore store(false);
     store.setUsername(QStringLiteral("bench"));
@@ -76,11 +76,11 @@ int cardRebuilds(int count)
     const QDateTime start = store.now();
     CALLGRIND_TOGGLE_COLLECT;
     for (int i = 1; i <= count; ++i) {
-        dashboard.rebuildCard(start.addSecs(i));
+        dashboard.updateCard(start.addSecs(i));
         QCoreApplication::processEvents(); // layout and paint, as the event loop does after each tick
     }
     CALLGRIND_TOGGLE_COLLECT;
-    std::printf("card rebuilt and painted %d times\n", count);
+    std::printf("card updated and painted %d times\n", count);
     return 0;
 }
 
@@ -118,7 +118,7 @@ int main(int argc, char *argv[])
     AttendanceMenuBarApp::prepareApplication();
     QCommandLineParser parser;
     const QCommandLineOption certsOption("certs", "Folder with the stand-in's certificates.", "dir");
-    const QCommandLineOption cardOption("card-rebuilds", "Rebuild the dashboard's card this many times.", "count");
+    const QCommandLineOption cardOption("card-updates", "Update the dashboard's card this many times.", "count");
     const QCommandLineOption webOption("web-sign-in", "Measure memory around a web sign-in.");
     parser.addOptions({certsOption, cardOption, webOption});
     parser.process(application);
@@ -128,5 +128,5 @@ int main(int argc, char *argv[])
         std::fputs("bench_panel: the stand-in service did not start\n", stderr);
         return 2;
     }
-    return parser.isSet(webOption) ? webSignIn() : cardRebuilds(parser.value(cardOption).toInt());
+    return parser.isSet(webOption) ? webSignIn() : cardUpdates(parser.value(cardOption).toInt());
 }

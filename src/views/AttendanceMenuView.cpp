@@ -68,8 +68,6 @@ AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
     layout->setSpacing(12);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_reminderLine->setObjectName(QStringLiteral("reminderLine"));
-    m_signInForm = buildSignInForm();
-    layout->addWidget(m_signInForm);
     layout->addWidget(m_errorLine);
     layout->addWidget(m_reminderLine);
     layout->addWidget(horizontalDivider(this));
@@ -172,27 +170,36 @@ QWidget *AttendanceMenuView::buildFooter()
 
 void AttendanceMenuView::render()
 {
+    // Each main content is made when first needed, so a panel that is signed in from the start never
+    // makes the sign-in form.
     const bool signedIn = m_store.token().has_value();
     if (signedIn && !m_dashboard) {
         m_dashboard = new DayDashboard(m_store, this);
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_dashboard);
     }
-    m_signInForm->setVisible(!signedIn);
+    if (!signedIn && !m_signInForm) {
+        m_signInForm = buildSignInForm();
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_signInForm);
+    }
+    if (m_signInForm)
+        setShown(m_signInForm, !signedIn);
     if (m_dashboard)
-        m_dashboard->setVisible(signedIn);
+        setShown(m_dashboard, signedIn);
     setFixedWidth(signedIn ? signedInWidth : signedOutWidth);
 
-    if (m_account->text() != m_store.username())
-        m_account->setText(m_store.username());
-    if (m_password->text() != m_store.password())
-        m_password->setText(m_store.password());
-    m_loginButton->setText(m_store.isBusy() ? QStringLiteral("登录中…") : QStringLiteral("登录"));
-    m_loginButton->setEnabled(m_store.canLogin());
+    if (m_signInForm) {
+        if (m_account->text() != m_store.username())
+            m_account->setText(m_store.username());
+        if (m_password->text() != m_store.password())
+            m_password->setText(m_store.password());
+        m_loginButton->setText(m_store.isBusy() ? QStringLiteral("登录中…") : QStringLiteral("登录"));
+        m_loginButton->setEnabled(m_store.canLogin());
+    }
 
     m_errorLine->setText(m_store.message());
-    m_errorLine->setVisible(!m_store.message().isEmpty());
+    setShown(m_errorLine, !m_store.message().isEmpty());
     m_reminderLine->setText(m_store.reminderMessage());
-    m_reminderLine->setVisible(!m_store.reminderMessage().isEmpty());
+    setShown(m_reminderLine, !m_store.reminderMessage().isEmpty());
 
     m_refreshButton->setEnabled(userActionEnabled(UserAction::Refresh, m_store));
     for (const auto &[action, item] : m_menuActions) {

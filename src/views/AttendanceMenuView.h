@@ -34,7 +34,7 @@ private:
     void render();
 
     AttendanceStore &m_store;
-    QWidget *m_signInForm;
+    QWidget *m_signInForm = nullptr;     // built when first signed out
     DayDashboard *m_dashboard = nullptr; // built when first signed in
     QLineEdit *m_account = nullptr;
     QLineEdit *m_password = nullptr;

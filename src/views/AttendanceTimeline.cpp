@@ -1,7 +1,6 @@
 #include "views/AttendanceTimeline.h"
 
 #include "views/PanelStyle.h"
-#include "views/TimelineGeometry.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -27,7 +26,8 @@ void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QCo
 
 } // namespace
 
-AttendanceTimeline::AttendanceTimeline(QWidget *parent) : QWidget(parent)
+AttendanceTimeline::AttendanceTimeline(QWidget *parent)
+    : QWidget(parent), m_labelFont(PanelStyle::font(9)), m_punchFont(PanelStyle::font(9, QFont::Medium, true))
 {
     setFixedHeight(48);
     setAccessibleName(timelineAccessibleName());
@@ -37,16 +37,39 @@ void AttendanceTimeline::setMoment(const std::optional<AttendanceDay> &day, cons
 {
     m_day = day;
     m_now = now;
+    recompute();
+}
+
+void AttendanceTimeline::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    recompute();
+}
+
+void AttendanceTimeline::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    recompute();
+}
+
+void AttendanceTimeline::recompute()
+{
+    // Measuring loads the fonts, which a closed panel does without: a hidden timeline is measured when
+    // shown.
+    if (!isVisible())
+        return;
+    const QFontMetricsF punchMetrics(m_punchFont);
+    TimelineGeometry geometry = timelineGeometry(
+        m_day, m_now, size(), [&](const QString &text) { return punchMetrics.horizontalAdvance(text); });
+    if (geometry == m_geometry)
+        return;
+    m_geometry = std::move(geometry);
     update();
 }
 
 void AttendanceTimeline::paintEvent(QPaintEvent *)
 {
-    const QFont labelFont = PanelStyle::font(9);
-    const QFont punchFont = PanelStyle::font(9, QFont::Medium, true);
-    const QFontMetricsF punchMetrics(punchFont);
-    const TimelineGeometry geometry = timelineGeometry(
-        m_day, m_now, size(), [&](const QString &text) { return punchMetrics.horizontalAdvance(text); });
+    const TimelineGeometry &geometry = m_geometry;
 
     const QColor primary = PanelStyle::primary(this);
     const QColor secondary = PanelStyle::secondary(this);
@@ -54,7 +77,7 @@ void AttendanceTimeline::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
 
     fillRounded(painter, geometry.track, 5, PanelStyle::opacity(primary, 0.04));
-    painter.setFont(labelFont);
+    painter.setFont(m_labelFont);
     for (const TimelineGeometry::Band &band : geometry.breaks) {
         painter.fillRect(band.rect, PanelStyle::opacity(primary, 0.04));
         painter.setPen(secondary);
@@ -70,7 +93,7 @@ void AttendanceTimeline::paintEvent(QPaintEvent *)
         drawCentred(painter, label);
 
     if (const auto &label = geometry.punchLabel) {
-        painter.setFont(punchFont);
+        painter.setFont(m_punchFont);
         if (label->inside) {
             painter.setPen(Qt::white);
         } else {

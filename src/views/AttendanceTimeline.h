@@ -1,14 +1,17 @@
 #pragma once
 
 #include "service/AttendanceDay.h"
+#include "views/TimelineGeometry.h"
 
 #include <QDateTime>
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
 
 // The working day drawn as a bar: track, breaks, the spans worked, hour grid, clock and punch labels.
-// It only paints what timelineGeometry() returns for its record, its instant and its size.
+// It only paints what timelineGeometry() returns for its record, its instant and its size, and it is
+// repainted only when that changes.
 class AttendanceTimeline : public QWidget
 {
     Q_OBJECT
@@ -20,8 +23,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void recompute();
+
+    const QFont m_labelFont;
+    const QFont m_punchFont;
     std::optional<AttendanceDay> m_day;
     QDateTime m_now;
+    TimelineGeometry m_geometry;
 };

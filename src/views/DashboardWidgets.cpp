@@ -4,9 +4,40 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// A symbol as tall as the text beside it. Its size is asked for only when the panel is laid out, so
+// making the panel loads no font.
+class SymbolPicture : public QWidget
+{
+public:
+    SymbolPicture(const QIcon &symbol, QWidget *parent) : QWidget(parent), m_symbol(symbol)
+    {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return {fontMetrics().height(), fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QRect square(QPoint(), sizeHint());
+        square.moveCenter(rect().center());
+        m_symbol.paint(&painter, square);
+    }
+
+private:
+    QIcon m_symbol;
+};
+
+} // namespace
 
 ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 {
@@ -26,6 +57,30 @@ void ElidedLabel::paintEvent(QPaintEvent *)
                      fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
 }
 
+void FigureLabel::setFigure(const QString &text)
+{
+    if (text == this->text())
+        return;
+    setText(text);
+    fitText();
+}
+
+void FigureLabel::showEvent(QShowEvent *event)
+{
+    QLabel::showEvent(event);
+    fitText();
+}
+
+void FigureLabel::fitText()
+{
+    // Measuring loads the fonts, which a closed panel does without: a hidden label is fitted when shown.
+    if (!isVisible())
+        return;
+    const QSize needed = sizeHint();
+    if (minimumSize() != needed || maximumSize() != needed)
+        setFixedSize(needed);
+}
+
 BadgeLabel::BadgeLabel(QWidget *parent) : QLabel(parent)
 {
     setContentsMargins(9, 5, 9, 5);
@@ -33,7 +88,7 @@ BadgeLabel::BadgeLabel(QWidget *parent) : QLabel(parent)
 
 void BadgeLabel::paintEvent(QPaintEvent *event)
 {
-    paintPanelShape(this, 6, 0.05);
+    paintPanelShape(this, event->rect(), 6, 0.05);
     QLabel::paintEvent(event);
 }
 
@@ -43,9 +98,8 @@ SymbolLabel::SymbolLabel(Symbol symbol, const QFont &font, const QColor &color, 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *picture = new QLabel(this);
-    const int side = QFontMetrics(font).height();
-    picture->setPixmap(symbolIcon(symbol, color).pixmap(side, side));
+    auto *picture = new SymbolPicture(symbolIcon(symbol, color), this);
+    picture->setFont(font);
     m_text->setTextFormat(Qt::PlainText); // the user's name, as the record spells it
     m_text->setFont(font);
     PanelStyle::setTextColor(m_text, color);
@@ -56,7 +110,7 @@ SymbolLabel::SymbolLabel(Symbol symbol, const QFont &font, const QColor &color, 
 }
 
 MetricView::MetricView(Qt::Alignment alignment, QWidget *parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_value(new QLabel(this))
+    : QWidget(parent), m_title(new QLabel(this)), m_value(new FigureLabel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +125,7 @@ MetricView::MetricView(Qt::Alignment alignment, QWidget *parent)
 void MetricView::setMetric(const QString &title, const QString &value)
 {
     m_title->setText(title);
-    m_value->setText(value);
+    m_value->setFigure(value);
 }
 
 CountdownTile::CountdownTile(QWidget *parent) : MetricView(Qt::AlignLeft, parent)
@@ -80,16 +134,26 @@ CountdownTile::CountdownTile(QWidget *parent) : MetricView(Qt::AlignLeft, parent
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void CountdownTile::paintEvent(QPaintEvent *)
+void CountdownTile::paintEvent(QPaintEvent *event)
 {
-    paintPanelShape(this, 8, 0.04);
+    paintPanelShape(this, event->rect(), 8, 0.04);
 }
 
-void paintPanelShape(QWidget *widget, double radius, double fillOpacity, double strokeOpacity)
+void paintPanelShape(QWidget *widget, const QRect &exposed, double radius, double fillOpacity, double strokeOpacity)
 {
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
     const QColor primary = PanelStyle::primary(widget);
+    // The figures that change every second lie inside the shape: their part touches neither the edge's
+    // line nor a rounded corner, so it is a plain fill.
+    const QRect area = widget->rect();
+    const int corner = int(std::ceil(radius)) + 1;
+    const bool clearOfCorners = area.adjusted(corner, 0, -corner, 0).contains(exposed) ||
+                                area.adjusted(0, corner, 0, -corner).contains(exposed);
+    if (clearOfCorners && area.adjusted(1, 1, -1, -1).contains(exposed)) {
+        painter.fillRect(exposed, PanelStyle::opacity(primary, fillOpacity));
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(widget->rect()), radius, radius);
     painter.fillPath(shape, PanelStyle::opacity(primary, fillOpacity));
@@ -99,6 +163,12 @@ void paintPanelShape(QWidget *widget, double radius, double fillOpacity, double 
         inner.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
         painter.strokePath(inner, QPen(PanelStyle::opacity(primary, strokeOpacity), 1));
     }
+}
+
+void setShown(QWidget *widget, bool shown)
+{
+    if (widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
 }
 
 QWidget *horizontalDivider(QWidget *parent)

@@ -20,6 +20,24 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+// A figure that changes every second, such as a running time. Its size is held fixed at what its text
+// needs, so a new text of the same width (tabular digits) repaints the label alone instead of laying
+// out the whole panel again; only a text of another width changes the size.
+class FigureLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+    void setFigure(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitText();
+};
+
 // A label on a softly filled rounded rectangle: the day's punch status.
 class BadgeLabel : public QLabel
 {
@@ -59,7 +77,7 @@ public:
 
 protected:
     QLabel *m_title;
-    QLabel *m_value;
+    FigureLabel *m_value;
 };
 
 // A metric on its own rounded tile, sharing its row equally with its neighbours.
@@ -74,7 +92,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A rounded rectangle of the given radius and fill, stroked inside its edge when strokeOpacity is above 0.
-void paintPanelShape(QWidget *widget, double radius, double fillOpacity, double strokeOpacity = 0);
+// A rounded rectangle of the given radius and fill, stroked inside its edge when strokeOpacity is above 0;
+// only the exposed part is painted, and a part away from the corners and the edge is a plain fill.
+void paintPanelShape(QWidget *widget, const QRect &exposed, double radius, double fillOpacity,
+                     double strokeOpacity = 0);
+// Shows or hides a part of the panel when that changes: showing a part of a closed panel again would lay
+// the whole panel out at once, loading its fonts long before it is opened.
+void setShown(QWidget *widget, bool shown);
 // A thin horizontal line between sections.
 QWidget *horizontalDivider(QWidget *parent);

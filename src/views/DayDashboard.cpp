@@ -9,6 +9,7 @@
 #include "worktime/TargetMetric.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,7 +26,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintPanelShape(this, 12, 0.025, 0.10); }
+    void paintEvent(QPaintEvent *event) override { paintPanelShape(this, event->rect(), 12, 0.025, 0.10); }
 };
 
 } // namespace
@@ -57,7 +58,7 @@ DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
     layout->addWidget(m_noData);
 
     m_schedule.setInterval(1000);
-    connect(&m_schedule, &QTimer::timeout, this, [this] { rebuildCard(m_store.now()); });
+    connect(&m_schedule, &QTimer::timeout, this, [this] { updateCard(m_store.now()); });
     connect(&m_store, &AttendanceStore::changed, this, &DayDashboard::rebuild);
     rebuild();
 }
@@ -89,14 +90,14 @@ QWidget *DayDashboard::buildCard()
     auto *punches = new QHBoxLayout;
     auto *firstLabel = new SymbolLabel(Symbol::ArrowToLine, small, secondary, false, card);
     firstLabel->setText(QStringLiteral("首次"));
-    m_firstPunch = new QLabel(card);
+    m_firstPunch = new FigureLabel(card);
     m_firstPunch->setObjectName(QStringLiteral("firstPunch"));
     m_firstPunch->setFont(punchFont);
     m_lastPunchLabel = new QLabel(card);
     m_lastPunchLabel->setObjectName(QStringLiteral("lastPunchLabel"));
     m_lastPunchLabel->setFont(small);
     PanelStyle::setTextColor(m_lastPunchLabel, secondary);
-    m_lastPunch = new QLabel(card);
+    m_lastPunch = new FigureLabel(card);
     m_lastPunch->setObjectName(QStringLiteral("lastPunch"));
     m_lastPunch->setFont(punchFont);
     punches->addWidget(firstLabel, 0, Qt::AlignBottom);
@@ -139,11 +140,11 @@ void DayDashboard::rebuild()
     m_syncStatus->setText(m_store.isBusy()               ? QStringLiteral("同步中…")
                           : !m_store.message().isEmpty() ? QStringLiteral("同步失败")
                                                          : QStringLiteral("已同步"));
-    m_noData->setVisible(!m_store.day() && !m_store.isBusy());
-    rebuildCard(m_store.now());
+    setShown(m_noData, !m_store.day() && !m_store.isBusy());
+    updateCard(m_store.now());
 }
 
-void DayDashboard::rebuildCard(const QDateTime &now)
+void DayDashboard::updateCard(const QDateTime &now)
 {
     const std::optional<AttendanceDay> &day = m_store.day();
     const bool punchedOut = day && day->last;
@@ -151,10 +152,10 @@ void DayDashboard::rebuildCard(const QDateTime &now)
     m_badge->setText(punchedOut          ? QStringLiteral("已下班")
                      : day && day->first ? QStringLiteral("打卡中")
                                          : QStringLiteral("尚未打卡"));
-    m_firstPunch->setText(WorkTime::clockText(day ? punchInstant(day->first) : std::nullopt));
+    m_firstPunch->setFigure(WorkTime::clockText(day ? punchInstant(day->first) : std::nullopt));
     m_lastPunchLabel->setText(punchedOut ? QStringLiteral("末次") : QStringLiteral("当前"));
     const std::optional<QDateTime> lastPunch = day ? punchInstant(day->last) : std::nullopt;
-    m_lastPunch->setText(WorkTime::clockText(lastPunch.value_or(now)));
+    m_lastPunch->setFigure(WorkTime::clockText(lastPunch.value_or(now)));
     m_timeline->setMoment(day, now);
     m_worked->setMetric(QStringLiteral("已打卡"), m_store.elapsedText(now));
     const TargetMetric next = targetMetric(day, now);
@@ -168,7 +169,7 @@ void DayDashboard::rebuildCard(const QDateTime &now)
 void DayDashboard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    rebuildCard(m_store.now());
+    updateCard(m_store.now());
     m_schedule.start();
 }
 

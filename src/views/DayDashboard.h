@@ -10,13 +10,15 @@ class AttendanceStore;
 class AttendanceTimeline;
 class BadgeLabel;
 class CountdownTile;
+class FigureLabel;
 class MetricView;
 class QLabel;
 class SymbolLabel;
 
 // Today's attendance of the signed-in employee: who and whether the last sync worked, then a card with
 // the punches, the timeline, the time worked, the next target and the departure time for each target.
-// The card is rebuilt every second, and only while the dashboard is shown.
+// The card is brought up to date every second, and only while the dashboard is shown: its widgets stay,
+// only their texts and the timeline change.
 class DayDashboard : public QWidget
 {
     Q_OBJECT
@@ -25,7 +27,7 @@ public:
     explicit DayDashboard(AttendanceStore &store, QWidget *parent = nullptr);
 
     // The card as of an instant; the one-second schedule calls it with the store's now.
-    void rebuildCard(const QDateTime &now);
+    void updateCard(const QDateTime &now);
     bool isTicking() const { return m_schedule.isActive(); }
 
 protected:
@@ -43,9 +45,9 @@ private:
     QLabel *m_noData;
     QLabel *m_cardDate = nullptr;
     BadgeLabel *m_badge = nullptr;
-    QLabel *m_firstPunch = nullptr;
+    FigureLabel *m_firstPunch = nullptr;
     QLabel *m_lastPunchLabel = nullptr;
-    QLabel *m_lastPunch = nullptr;
+    FigureLabel *m_lastPunch = nullptr;
     AttendanceTimeline *m_timeline = nullptr;
     MetricView *m_worked = nullptr;
     MetricView *m_target = nullptr;

@@ -1,7 +1,6 @@
 #include "views/PanelStyle.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
@@ -10,18 +9,13 @@ namespace PanelStyle {
 
 namespace {
 
-// Families whose digits are tabular by default (font features cannot be asked for with this Qt).
-QString tabularDigitsFamily()
+// Families whose digits are tabular by default (font features cannot be asked for with this Qt), in
+// order of preference; the font takes the first one installed, else the application's family. Not
+// checked here: asking the font database would load it long before the panel is shown.
+QStringList tabularDigitsFamilies()
 {
-    static const QString family = [] {
-        for (const QString &candidate :
-             {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")}) {
-            if (QFontDatabase::hasFamily(candidate))
-                return candidate;
-        }
-        return QString();
-    }();
-    return family;
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"),
+            QApplication::font().family()};
 }
 
 } // namespace
@@ -31,8 +25,8 @@ QFont font(double size, QFont::Weight weight, bool monospacedDigits)
     QFont font = QApplication::font();
     font.setPixelSize(qRound(size));
     font.setWeight(weight);
-    if (monospacedDigits && !tabularDigitsFamily().isEmpty())
-        font.setFamilies({tabularDigitsFamily(), QApplication::font().family()});
+    if (monospacedDigits)
+        font.setFamilies(tabularDigitsFamilies());
     return font;
 }
 

@@ -70,3 +70,9 @@ QIcon symbolIcon(Symbol symbol, const QColor &color)
     draw(symbol, painter);
     return QIcon(pixmap);
 }
+
+void loadSymbolTheme()
+{
+    for (Symbol symbol : {Symbol::Refresh, Symbol::OpenExternal, Symbol::More, Symbol::Clock, Symbol::ArrowToLine})
+        QIcon::fromTheme(themeName(symbol));
+}

@@ -8,3 +8,7 @@
 enum class Symbol { Refresh, OpenExternal, More, Clock, ArrowToLine };
 
 QIcon symbolIcon(Symbol symbol, const QColor &color);
+
+// Reads the icon theme's index ahead of the first panel, which would otherwise wait for it; the theme
+// keeps it, so later lookups are quick.
+void loadSymbolTheme();

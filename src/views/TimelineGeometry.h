@@ -22,17 +22,20 @@ struct TimelineGeometry
     {
         QString text;
         QPointF center;
+        bool operator==(const Text &) const = default;
     };
     struct Band
     {
         QRectF rect;
         Text label;
+        bool operator==(const Band &) const = default;
     };
     struct PunchLabel
     {
         Text text;
         bool inside = false; // drawn white inside the longest block, else on a pill after the blocks
         QRectF pill;         // only when not inside
+        bool operator==(const PunchLabel &) const = default;
     };
 
     double axisWidth = 0; // W′: narrower than the canvas when the label needs room at the right
@@ -43,6 +46,9 @@ struct TimelineGeometry
     QList<QLineF> gridLines; // each whole hour from 09:00 to 22:00
     QList<Text> clockLabels;
     std::optional<PunchLabel> punchLabel;
+
+    // Equal geometries draw the same picture: the timeline is repainted only when it changes.
+    bool operator==(const TimelineGeometry &) const = default;
 };
 
 // Measures a text in the punch label's font.

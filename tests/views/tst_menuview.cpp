@@ -126,7 +126,8 @@ void MenuViewTest::signedInPanel()
     view.show();
     QCOMPARE(view.width(), 480);
     QVERIFY(part<DayDashboard>(view, {})->isVisible());
-    QVERIFY(!part<QPushButton>(view, "feishuButton")->isVisible());
+    const auto *feishu = view.findChild<QPushButton *>("feishuButton"); // the form is made when first needed
+    QVERIFY(!feishu || !feishu->isVisible());
     QVERIFY(part<QToolButton>(view, "refreshButton")->isEnabled());
     QCOMPARE(menuTitles(view),
              (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
@@ -312,8 +313,15 @@ void MenuViewTest::cardTicksOnlyWhileShown()
     QVERIFY(!view.isTicking());
     view.show();
     QVERIFY(view.isTicking());
+    auto *lastPunch = part<QLabel>(view, "lastPunch");
+    const QRect placed = lastPunch->geometry();
     m_now = m_now.addSecs(1);
-    QTRY_COMPARE(text(view, "lastPunch"), "16:00:01");
+    // Each second the same widgets take the new texts; a figure of the same width stays where it was.
+    QTRY_COMPARE(lastPunch->text(), "16:00:01");
+    QCOMPARE(part<MetricView>(view, "workedMetric")->value(), "5时30分01秒");
+    QCOMPARE(part<MetricView>(view, "targetMetric")->value(), "1时59分59秒");
+    QCoreApplication::processEvents();
+    QCOMPARE(lastPunch->geometry(), placed);
     view.hide();
     QVERIFY(!view.isTicking());
     m_now = m_now.addSecs(5);
