@@ -15,6 +15,8 @@ struct CommandLine
 
     // Reads the arguments after the program's name.
     static CommandLine parse(const QStringList &arguments);
+    // The process's own arguments, after the program's name.
+    static CommandLine parse(int argc, char *argv[]);
     static QString usage();
     static QString version();
 

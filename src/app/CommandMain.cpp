@@ -88,10 +88,7 @@ int runStatusLine(int argc, char *argv[], const CommandLine &command)
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine command = CommandLine::parse(arguments);
+    const CommandLine command = CommandLine::parse(argc, argv);
     switch (command.mode) {
     case CommandLine::Mode::Invalid:
         printTo(stderr, command.error + QStringLiteral("\n\n") + CommandLine::usage());

@@ -27,10 +27,7 @@ int runStatusLine(int argc, char *argv[], bool json)
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine command = CommandLine::parse(arguments);
+    const CommandLine command = CommandLine::parse(argc, argv);
     switch (command.mode) {
     case CommandLine::Mode::Status:
         return runStatusLine(argc, argv, command.json);
