@@ -309,6 +309,21 @@ QCoro::Task<Answer<QDBusObjectPath>> defaultCollection()
     co_return argument<QDBusObjectPath>(made.value(), 0);
 }
 
+// The items whose collection is open: a service that lists them as locked only holds them back until
+// the user lets this program read them. An item's object lives under its collection's.
+QCoro::Task<QList<QDBusObjectPath>> inOpenCollections(QList<QDBusObjectPath> items)
+{
+    QList<QDBusObjectPath> open;
+    for (const QDBusObjectPath &item : items) {
+        const QString collection = item.path().section(u'/', 0, -2);
+        const Answer<QVariant> locked =
+            co_await property(QDBusObjectPath(collection), collectionInterface, QStringLiteral("Locked"));
+        if (locked.ok() && locked.value().metaType() == QMetaType::fromType<bool>() && !locked.value().toBool())
+            open.append(item);
+    }
+    co_return open;
+}
+
 } // namespace
 
 SecretService::Limits SecretService::limits()
@@ -337,9 +352,14 @@ QCoro::Task<Answer<QList<QDBusObjectPath>>> SecretService::findItems(Attributes 
     const auto locked = argument<QList<QDBusObjectPath>>(reply.value(), 1);
     if (locked.isEmpty())
         co_return unlocked;
-    if (prompting == Prompting::Never)
+    QList<QDBusObjectPath> openable;
+    if (prompting == Prompting::Allowed)
+        openable = locked;
+    else if (prompting == Prompting::AccessOnly)
+        openable = co_await inOpenCollections(locked);
+    if (openable.isEmpty())
         co_return unlocked.isEmpty() ? Answer<QList<QDBusObjectPath>>(Failure::Locked) : unlocked;
-    const Answer<QList<QDBusObjectPath>> opened = co_await unlock(locked);
+    const Answer<QList<QDBusObjectPath>> opened = co_await unlock(openable);
     if (!opened.ok() || opened.value().isEmpty())
         co_return unlocked.isEmpty() ? Answer<QList<QDBusObjectPath>>(opened.ok() ? Failure::Locked : opened.failure())
                                      : unlocked;

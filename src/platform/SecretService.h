@@ -50,7 +50,10 @@ struct Done
 {
 };
 
-enum class Prompting { Allowed, Never };
+// AccessOnly: a prompt only where a collection is open but its service still holds the item back until
+// the user lets this program read it (a password manager that confirms each program's access); never
+// one that unlocks a collection.
+enum class Prompting { Allowed, AccessOnly, Never };
 
 struct Limits
 {

@@ -96,7 +96,7 @@ void AttendanceStore::tick()
     // A keychain that was locked or did not answer may have been opened since: ask it again, without
     // its unlock dialog, which the user has already answered or left once.
     if (m_tokenUnread && !m_isRestoringToken)
-        startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Never); });
+        startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::AccessOnly); });
     if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
         return;
     startDetached(this, [](AttendanceStore &store) { return store.refresh(); });

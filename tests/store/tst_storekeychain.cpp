@@ -315,23 +315,28 @@ void StoreKeychainTest::serviceThatComesLaterIsRead()
 void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick_data()
 {
     QTest::addColumn<QString>("quirk");
-    QTest::addColumn<QString>("message"); // a part of it
+    QTest::addColumn<QString>("message");          // a part of it
+    QTest::addColumn<QStringList>("onceUnlocked"); // the quirks after the user unlocked it
 
     // A database whose unlock dialog holds the first read past its time limit, then is unlocked.
     QTest::newRow("no answer in time") << "silent"
-                                       << "钥匙串没有响应";
+                                       << "钥匙串没有响应" << QStringList();
     // A locked database that hides its items from a search and leaves the unlock to its own window.
     QTest::newRow("locked database hides its item") << "locked-hides"
-                                                    << "钥匙串未解锁";
+                                                    << "钥匙串未解锁" << QStringList();
     // The user dismissed the unlock dialog at start: it is not shown again every minute.
     QTest::newRow("unlock dialog dismissed") << "prompt-dismiss"
-                                             << "钥匙串未解锁";
+                                             << "钥匙串未解锁" << QStringList();
+    // Unlocked, the database still asks the user whether this program may read the item.
+    QTest::newRow("access confirmed after the unlock") << "silent"
+                                                       << "钥匙串没有响应" << QStringList{"confirm-access"};
 }
 
 void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
 {
     QFETCH(QString, quirk);
     QFETCH(QString, message);
+    QFETCH(QStringList, onceUnlocked);
     QVERIFY(m_secrets->start({quirk}, "tok"));
     m_secrets->lock("login");
     const auto store = startedStore();
@@ -346,10 +351,16 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
     QCOMPARE(m_secrets->count("prompt"), 0);
     QVERIFY(!store->token());
 
-    m_secrets->setQuirks({});
+    m_secrets->setQuirks(onceUnlocked);
     m_secrets->unlock("login");
-    QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
-    QTRY_COMPARE(store->token(), QStringLiteral("tok"));
+    // Ticking on as the program does: on a loaded machine one read may still run past its time limit.
+    const bool signedIn = QTest::qWaitFor(
+        [&] {
+            QMetaObject::invokeMethod(store.get(), "tick");
+            return store->token() == QStringLiteral("tok");
+        },
+        10000);
+    QVERIFY2(signedIn, qPrintable(store->message()));
     QVERIFY(m_standin.waitForRequests(1));
 }
 

@@ -11,6 +11,9 @@
 //   refuse-writes    CreateItem fails with AccessDenied
 //   refuse-deletes   Item.Delete fails with AccessDenied
 //   locked-hides     a search leaves out the items of a locked collection, as if there were none
+//   confirm-access   an item counts as locked, in an open collection too, until an Unlock of it has
+//                    been confirmed at its prompt (a password manager asking whether this program may
+//                    read it)
 // With --seed=TEXT the token item of the tray program holds TEXT before the name is taken. Other commands:
 // {"seed":{"collection","attributes","secret"[,"modified"]}}, {"items":true} (answered with
 // {"event":"items","items":[…]}), {"lock":"login"}, {"unlock":"login"} (the user unlocking it in the
@@ -153,6 +156,10 @@ private:
     }
 
     bool isLocked(const QString &itemPath) const { return m_locked.contains(m_items.at(itemPath).collection); }
+    bool isHeldBack(const QString &itemPath) const
+    {
+        return isLocked(itemPath) || (m_quirks.contains("confirm-access") && !m_granted.contains(itemPath));
+    }
 
     void answerService(const QDBusMessage &message, const QString &member)
     {
@@ -172,25 +179,30 @@ private:
                 for (auto it = wanted.cbegin(); it != wanted.cend() && matches; ++it)
                     matches = item.attributes.value(it.key()) == it.value();
                 if (matches && !(isLocked(path) && m_quirks.contains("locked-hides")))
-                    (isLocked(path) ? locked : unlocked).append(QDBusObjectPath(path));
+                    (isHeldBack(path) ? locked : unlocked).append(QDBusObjectPath(path));
             }
             reply(message, {paths(unlocked), paths(locked)});
         } else if (member == QLatin1String("Unlock")) {
             const auto objects = qdbus_cast<QList<QDBusObjectPath>>(arguments.value(0));
             QStringList collections;
+            QStringList heldBack;
             for (const QDBusObjectPath &object : objects) {
                 const QString path = object.path();
                 const QString name = m_items.count(path) ? m_items.at(path).collection : path.section(u'/', -1);
                 if (m_locked.contains(name))
                     collections.append(name);
+                if (m_items.count(path) && isHeldBack(path))
+                    heldBack.append(path);
             }
-            if (collections.isEmpty()) {
+            if (collections.isEmpty() && heldBack.isEmpty()) {
                 reply(message, {paths(objects), QVariant::fromValue(QDBusObjectPath("/"))});
                 return;
             }
-            const QString prompt = addPrompt([this, objects, collections] {
+            const QString prompt = addPrompt([this, objects, collections, heldBack] {
                 for (const QString &name : collections)
                     m_locked.remove(name);
+                for (const QString &path : heldBack)
+                    m_granted.insert(path);
                 return paths(objects);
             });
             reply(message, {paths({}), QVariant::fromValue(QDBusObjectPath(prompt))});
@@ -280,7 +292,7 @@ private:
     {
         const QString path = message.path();
         if (member == QLatin1String("GetSecret")) {
-            if (isLocked(path)) {
+            if (isHeldBack(path)) {
                 fail(message, secretError + QStringLiteral("IsLocked"));
                 return;
             }
@@ -382,6 +394,7 @@ private:
     std::map<QString, Prompt> m_prompts;
     QStringList m_shownPrompts;
     QSet<QString> m_locked;
+    QSet<QString> m_granted; // items whose reading was confirmed
     quint64 m_lastId = 0;
     quint64 m_clock = 1'700'000'000;
 };
