@@ -15,6 +15,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int openPanelId = 1;
@@ -48,6 +50,8 @@ bool publishWithIcons(StatusNotifierItem &item)
             images.append(trayIconImage(look, size));
         item.addIcon(trayIconName(look), images);
     }
+    // Painting and encoding the looks leaves the heap with free pages that would stay resident.
+    malloc_trim(0);
     return item.publish();
 }
 
@@ -72,7 +76,10 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
         useClassicTrayIfNeeded(false);
     // The icon theme is read while nothing else happens, so that the first click does not wait for it.
     // The panel itself is made on that click: made ahead, its widgets would keep a closed panel larger.
-    QTimer::singleShot(symbolThemeDelayMs, this, &loadSymbolTheme);
+    QTimer::singleShot(symbolThemeDelayMs, this, [] {
+        loadSymbolTheme();
+        malloc_trim(0);
+    });
 }
 
 AttendanceMenuBarApp::~AttendanceMenuBarApp() = default;

@@ -3,6 +3,7 @@
 #include "views/PanelStyle.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -63,13 +64,23 @@ void AttendanceTimeline::recompute()
         m_day, m_now, size(), [&](const QString &text) { return punchMetrics.horizontalAdvance(text); });
     if (geometry == m_geometry)
         return;
+    const std::optional<QRectF> changed = timelineChangedArea(m_geometry, geometry);
     m_geometry = std::move(geometry);
-    update();
+    // Edges are antialiased and glyphs may overhang their advance: a point more on every side.
+    if (changed)
+        update(changed->toAlignedRect().adjusted(-2, -2, 2, 2));
+    else
+        update();
 }
 
-void AttendanceTimeline::paintEvent(QPaintEvent *)
+void AttendanceTimeline::paintEvent(QPaintEvent *event)
 {
     const TimelineGeometry &geometry = m_geometry;
+    // A tick repaints the bar alone: the clock labels above it are not shaped again.
+    const double lineHeight = QFontMetricsF(m_labelFont).height();
+    const auto exposed = [&](const TimelineGeometry::Text &text) {
+        return QRectF(0, text.center.y() - lineHeight / 2, width(), lineHeight).intersects(event->rect());
+    };
 
     const QColor primary = PanelStyle::primary(this);
     const QColor secondary = PanelStyle::secondary(this);
@@ -81,7 +92,8 @@ void AttendanceTimeline::paintEvent(QPaintEvent *)
     for (const TimelineGeometry::Band &band : geometry.breaks) {
         painter.fillRect(band.rect, PanelStyle::opacity(primary, 0.04));
         painter.setPen(secondary);
-        drawCentred(painter, band.label);
+        if (exposed(band.label))
+            drawCentred(painter, band.label);
     }
     const QColor blockColor = geometry.punchedOut ? PanelStyle::blue(this) : QColor::fromRgbF(0.12f, 0.65f, 0.43f);
     for (const QRectF &block : geometry.blocks)
@@ -89,8 +101,10 @@ void AttendanceTimeline::paintEvent(QPaintEvent *)
     painter.setPen(QPen(PanelStyle::opacity(primary, 0.10), 0.5));
     painter.drawLines(geometry.gridLines);
     painter.setPen(secondary);
-    for (const TimelineGeometry::Text &label : geometry.clockLabels)
-        drawCentred(painter, label);
+    for (const TimelineGeometry::Text &label : geometry.clockLabels) {
+        if (exposed(label))
+            drawCentred(painter, label);
+    }
 
     if (const auto &label = geometry.punchLabel) {
         painter.setFont(m_punchFont);

@@ -11,7 +11,7 @@
 
 // The working day drawn as a bar: track, breaks, the spans worked, hour grid, clock and punch labels.
 // It only paints what timelineGeometry() returns for its record, its instant and its size, and it is
-// repainted only when that changes.
+// repainted only when that changes, and only where it does.
 class AttendanceTimeline : public QWidget
 {
     Q_OBJECT

@@ -71,11 +71,30 @@ void FigureLabel::showEvent(QShowEvent *event)
     fitText();
 }
 
+void FigureLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_fittedShape.clear();
+        fitText();
+    }
+}
+
 void FigureLabel::fitText()
 {
     // Measuring loads the fonts, which a closed panel does without: a hidden label is fitted when shown.
     if (!isVisible())
         return;
+    // The figure fonts have digits of one width, so a figure that differs only in its digits keeps its
+    // size: measuring it again would shape its text on every tick.
+    QString shape = text();
+    for (QChar &c : shape) {
+        if (c.isDigit())
+            c = u'0';
+    }
+    if (shape == m_fittedShape)
+        return;
+    m_fittedShape = shape;
     const QSize needed = sizeHint();
     if (minimumSize() != needed || maximumSize() != needed)
         setFixedSize(needed);

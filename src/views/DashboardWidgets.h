@@ -33,9 +33,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void fitText();
+
+    QString m_fittedShape; // the text last measured, its digits as zeros
 };
 
 // A label on a softly filled rounded rectangle: the day's punch status.

@@ -126,14 +126,33 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
         label.inside = fitsInside;
         if (fitsInside) {
             label.text = {labelText, QPointF((axis.x(longest->start) + axis.x(longest->end)) / 2, barMiddle)};
+            label.extent = QRectF(label.text.center.x() - labelWidth / 2, barTop, labelWidth, barHeight);
         } else {
             const double anchorX = axis.x(anchorMinute);
             label.pill = QRectF(anchorX + 3, 23, labelWidth + 6, 18);
             label.text = {labelText, QPointF(anchorX + 6 + labelWidth / 2, barMiddle)};
+            label.extent = label.pill.united(QRectF(anchorX + 6, barTop, labelWidth, barHeight));
         }
         geometry.punchLabel = label;
     }
     return geometry;
+}
+
+std::optional<QRectF> timelineChangedArea(const TimelineGeometry &before, const TimelineGeometry &after)
+{
+    if (before.axisWidth != after.axisWidth || before.track != after.track || before.breaks != after.breaks ||
+        before.punchedOut != after.punchedOut || before.gridLines != after.gridLines ||
+        before.clockLabels != after.clockLabels || before.blocks.size() != after.blocks.size() ||
+        before.punchLabel.has_value() != after.punchLabel.has_value())
+        return std::nullopt;
+    QRectF area;
+    for (qsizetype i = 0; i < before.blocks.size(); ++i) {
+        if (before.blocks[i] != after.blocks[i])
+            area |= before.blocks[i] | after.blocks[i];
+    }
+    if (before.punchLabel && before.punchLabel != after.punchLabel)
+        area |= before.punchLabel->extent | after.punchLabel->extent;
+    return area;
 }
 
 QString timelineAccessibleName()

@@ -35,6 +35,7 @@ struct TimelineGeometry
         Text text;
         bool inside = false; // drawn white inside the longest block, else on a pill after the blocks
         QRectF pill;         // only when not inside
+        QRectF extent;       // all the label covers, so that a new text repaints only there
         bool operator==(const PunchLabel &) const = default;
     };
 
@@ -56,6 +57,10 @@ using TextWidth = std::function<double(const QString &)>;
 
 TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, const QSizeF &size,
                                   const TextWidth &punchLabelWidth);
+
+// The part of the canvas that differs from `before` to `after` when only the blocks and the punch label
+// changed, as from one second to the next at work; nullopt when anything else moved and all is redrawn.
+std::optional<QRectF> timelineChangedArea(const TimelineGeometry &before, const TimelineGeometry &after);
 
 // What the timeline says to assistive technology.
 QString timelineAccessibleName();

@@ -48,6 +48,8 @@ private slots:
     void blocksAndLabelPlacement();
     void labelPastTheRightEdgeCompressesTheAxis_data();
     void labelPastTheRightEdgeCompressesTheAxis();
+    void changedAreaCoversWhatMoved_data();
+    void changedAreaCoversWhatMoved();
 };
 
 void TimelineGeometryTest::bareDayWithoutARecord()
@@ -151,6 +153,61 @@ void TimelineGeometryTest::labelPastTheRightEdgeCompressesTheAxis()
     if (axisWidth > 1)
         QCOMPARE(x(1310, axisWidth) + 80 + 9, canvasWidth);
     QCOMPARE(drawn.clockLabels.last().center.x(), axisWidth - 16);
+}
+
+void TimelineGeometryTest::changedAreaCoversWhatMoved_data()
+{
+    QTest::addColumn<AttendanceDay>("before");
+    QTest::addColumn<AttendanceDay>("after");
+    QTest::addColumn<QString>("thenClock");
+    QTest::addColumn<QString>("nowClock");
+    QTest::addColumn<double>("canvasWidth");
+    QTest::addColumn<bool>("partial");
+
+    QTest::newRow("a second at work, label after the block") << day("09:00:00") << day("09:00:00") << "10:00:00"
+                                                             << "10:00:01" << W << true;
+    QTest::newRow("a second at work, label in the morning block") << day("09:00:00") << day("09:00:00") << "15:00:00"
+                                                                  << "15:00:01" << W << true;
+    QTest::newRow("a second in the lunch break") << day("09:00:00") << day("09:00:00") << "13:00:00"
+                                                 << "13:00:01" << W << true;
+    QTest::newRow("a new block after the break") << day("09:00:00") << day("09:00:00") << "13:59:59"
+                                                 << "14:00:01" << W << false;
+    QTest::newRow("punched out") << day("09:00:00") << day("09:00:00", "18:00:00") << "18:00:00"
+                                 << "18:00:01" << W << false;
+    QTest::newRow("a second with the axis compressed") << day("09:00:00") << day("09:00:00") << "22:00:00"
+                                                       << "22:00:01" << 200.0 << false;
+}
+
+void TimelineGeometryTest::changedAreaCoversWhatMoved()
+{
+    QFETCH(AttendanceDay, before);
+    QFETCH(AttendanceDay, after);
+    QFETCH(QString, thenClock);
+    QFETCH(QString, nowClock);
+    QFETCH(double, canvasWidth);
+    QFETCH(bool, partial);
+
+    const TimelineGeometry then = geometry(before, qPrintable(thenClock), 80, canvasWidth);
+    const TimelineGeometry now = geometry(after, qPrintable(nowClock), 80, canvasWidth);
+    QVERIFY(then != now);
+    const std::optional<QRectF> area = timelineChangedArea(then, now);
+    QCOMPARE(area.has_value(), partial);
+    if (!area)
+        return;
+    for (qsizetype i = 0; i < then.blocks.size(); ++i) {
+        if (then.blocks[i] != now.blocks[i])
+            QVERIFY(area->contains(then.blocks[i] | now.blocks[i]));
+    }
+    QVERIFY(area->contains(then.punchLabel->extent | now.punchLabel->extent));
+    // The label's text lies within what it covers, the pill too when it follows the blocks.
+    for (const TimelineGeometry &drawn : {then, now}) {
+        const TimelineGeometry::PunchLabel &label = *drawn.punchLabel;
+        QVERIFY(label.extent.contains(QRectF(label.text.center.x() - 40, 20, 80, 24)));
+        if (!label.inside)
+            QVERIFY(label.extent.contains(label.pill));
+    }
+    // Most of the track is left alone.
+    QVERIFY(area->width() < canvasWidth / 2);
 }
 
 QTEST_GUILESS_MAIN(TimelineGeometryTest)
