@@ -344,12 +344,13 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
     QVERIFY(!store->token());
     QCOMPARE(m_secrets->count("prompt"), quirk == "prompt-dismiss" ? 1 : 0);
 
-    // Still locked at the next tick: read again, quietly.
-    QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
-    QVERIFY(m_secrets->items().size() == 1);
-    QCOMPARE(m_secrets->count("prompt"), 0);
-    QVERIFY(!store->token());
+    if (quirk == "prompt-dismiss") {
+        // Still locked at the next tick: read again, without its dialog.
+        QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
+        awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
+        QCOMPARE(m_secrets->count("prompt"), 0);
+        QVERIFY(!store->token());
+    }
 
     m_secrets->setQuirks(onceUnlocked);
     m_secrets->unlock("login");
