@@ -7,6 +7,7 @@
 #include "support/X11Windows.h"
 #include "views/AttendanceMenuView.h"
 #include "websignin/FeishuLoginController.h"
+#include "websignin/TokenHandOver.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -303,8 +304,12 @@ void WebSignInTest::failedWebSignInsSaySoInThePanel()
 // The helper may hang while it closes its window and writes its data: the sign-in must not wait for it.
 void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
 {
+    // The token line comes from a file of the test's own, never from the script's text.
+    QFile handOver(m_scratch.filePath("hand-over"));
+    QVERIFY(handOver.open(QIODevice::WriteOnly) && handOver.write(tokenHandOverLine(hangingHelperToken)) > 0);
+    handOver.close();
     FeishuLoginController::useHelperProgram(
-        fakeHelper("hanging", "printf '%s\\n' '{\"token\":\"" + hangingHelperToken.toUtf8() + "\"}'\nexec sleep 600"));
+        fakeHelper("hanging", "cat '" + QFile::encodeName(handOver.fileName()) + "'\nexec sleep 600"));
     AttendanceStore store(false);
     store.loginWithFeishu();
     QTRY_COMPARE_WITH_TIMEOUT(store.token(), std::optional(hangingHelperToken), 5000);
