@@ -144,9 +144,9 @@ private:
 };
 
 // Shows the service's prompt and waits for the user without blocking. The result is what the prompted
-// call would have returned. A prompt the user dismissed, or left open past the limit (then dismissed
-// here, so that no dialog stays behind), fails as `whenDismissed`.
-QCoro::Task<Answer<QDBusVariant>> runPrompt(QDBusObjectPath prompt, Failure whenDismissed)
+// call would have returned. A prompt the user dismissed fails as Declined; one left open past the limit
+// is dismissed here, so that no dialog stays behind, and fails as `whenLeftOpen`.
+QCoro::Task<Answer<QDBusVariant>> runPrompt(QDBusObjectPath prompt, Failure whenLeftOpen)
 {
     if (isNoObject(prompt))
         co_return QDBusVariant();
@@ -167,12 +167,12 @@ QCoro::Task<Answer<QDBusVariant>> runPrompt(QDBusObjectPath prompt, Failure when
     case PromptWatch::Outcome::TimeUp:
         bus().asyncCall(methodCall(prompt.path(), promptInterface, QStringLiteral("Dismiss")),
                         int(currentLimits.call.count()));
-        co_return whenDismissed;
+        co_return whenLeftOpen;
     case PromptWatch::Outcome::Dismissed:
     case PromptWatch::Outcome::Waiting:
         break;
     }
-    co_return whenDismissed;
+    co_return Failure::Declined;
 }
 
 QCoro::Task<Answer<QList<QDBusObjectPath>>> unlock(QList<QDBusObjectPath> objects)

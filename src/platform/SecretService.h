@@ -24,7 +24,8 @@ using Attributes = QMap<QString, QString>;
 // Why the service did not do what was asked.
 enum class Failure {
     NoService, // nothing serves org.freedesktop.secrets, or it went away
-    Locked,    // the items stay locked: the unlock was dismissed, left open too long, or not to be asked
+    Locked,    // the items stay locked: the unlock was left open too long, or not to be asked
+    Declined,  // the user dismissed the service's dialog (an unlock, or a program's access to an item)
     TimedOut,  // no answer in time
     Refused,   // the service answered with an error, or with something that is not a valid answer
 };

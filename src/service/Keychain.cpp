@@ -97,7 +97,8 @@ QCoro::Task<Answer<QDBusObjectPath>> newest(QList<QDBusObjectPath> items)
 // Some services (a password manager's locked database) leave the items of a locked collection out of a
 // search altogether: finding nothing says nothing while the collection that a save goes to is locked.
 // Its items then count as locked, or, where `hidden` allows the prompt, are looked for again after it
-// is unlocked.
+// is unlocked. Found open, it may have been unlocked since the search: the search is made again, so
+// that a user unlocking it just then is not taken for one with nothing stored.
 QCoro::Task<Answer<QList<QDBusObjectPath>>> itemsOf(SecretService::Attributes attributes, Prompting prompting,
                                                     Prompting hidden)
 {
@@ -108,13 +109,15 @@ QCoro::Task<Answer<QList<QDBusObjectPath>>> itemsOf(SecretService::Attributes at
     // A service that cannot tell is taken at its search's word.
     if (!locked.ok() && locked.failure() != Failure::Refused)
         co_return locked.failure();
-    if (!locked.ok() || !locked.value())
+    if (!locked.ok())
         co_return items;
-    if (hidden == Prompting::Never)
-        co_return Failure::Locked;
-    const Answer<QDBusObjectPath> opened = co_await SecretService::unlockDefaultCollection();
-    if (!opened.ok())
-        co_return opened.failure();
+    if (locked.value()) {
+        if (hidden == Prompting::Never)
+            co_return Failure::Locked;
+        const Answer<QDBusObjectPath> opened = co_await SecretService::unlockDefaultCollection();
+        if (!opened.ok())
+            co_return opened.failure();
+    }
     co_return co_await SecretService::findItems(attributes, prompting);
 }
 
@@ -197,6 +200,8 @@ QString Keychain::describe(Failure failure)
         return QStringLiteral("钥匙串未解锁");
     case Failure::TimedOut:
         return QStringLiteral("钥匙串没有响应");
+    case Failure::Declined:
+        return QStringLiteral("已在钥匙串的窗口中取消");
     case Failure::Refused:
         break;
     }

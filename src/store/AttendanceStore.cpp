@@ -73,13 +73,13 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
             startDetached(this,
                           [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
     });
-    startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
     m_notifications = new AttendanceNotifications(this);
     m_reminderTimer = repeatingTimer(5'000, this);
     connect(m_reminderTimer, &QTimer::timeout, this,
             [this] { startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); }); });
     m_ticker = repeatingTimer(60'000, this);
     connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
+    startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
 }
 
 AttendanceStore::~AttendanceStore()
@@ -94,9 +94,13 @@ void AttendanceStore::tick()
 {
     emit changed(); // time-dependent texts such as the title are read again
     // A keychain that was locked or did not answer may have been opened since: ask it again, without
-    // its unlock dialog, which the user has already answered or left once.
+    // its unlock dialog, which the user has already answered or left once, and without any dialog once
+    // the user has said no in one.
     if (m_tokenUnread && !m_isRestoringToken)
-        startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::AccessOnly); });
+        startDetached(this, [](AttendanceStore &store) {
+            return store.restoreToken(store.m_keychainDeclined ? Keychain::Prompting::Never
+                                                               : Keychain::Prompting::AccessOnly);
+        });
     if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
         return;
     startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
@@ -136,8 +140,14 @@ void AttendanceStore::applyStoredToken(const Keychain::Reading &reading)
 {
     m_tokenUnread = reading.outcome == Keychain::Reading::Outcome::Unavailable;
     if (m_tokenUnread) {
-        publish(m_message, QStringLiteral("未能读取保存的登录（%1）").arg(Keychain::describe(reading.failure)),
-                &AttendanceStore::messageChanged);
+        m_keychainDeclined = m_keychainDeclined || reading.failure == Keychain::Failure::Declined;
+        // Said while the keychain may be waiting for the user in a dialog of its own.
+        const bool readsAgain = m_ticker && !m_keychainDeclined;
+        publish(
+            m_message,
+            QStringLiteral("未能读取保存的登录（%1）%2")
+                .arg(Keychain::describe(reading.failure), readsAgain ? QStringLiteral("，稍后自动重试") : QString()),
+            &AttendanceStore::messageChanged);
         return;
     }
     publish(m_message, QString(), &AttendanceStore::messageChanged);

@@ -158,7 +158,8 @@ private:
     bool m_isNotifying = false;
     Clock m_clock;
     bool m_writesKeychain = true;
-    bool m_tokenUnread = false; // the keychain has not answered yet, or could not be read
+    bool m_tokenUnread = false;      // the keychain has not answered yet, or could not be read
+    bool m_keychainDeclined = false; // the user said no in a dialog of the keychain while it was read
     bool m_isRestoringToken = false;
     quint64 m_signInChanges = 0; // counts sign-ins and sign-outs, so late keychain answers know their place
 };

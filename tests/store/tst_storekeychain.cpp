@@ -50,6 +50,14 @@ QStringList secretsOf(const QJsonArray &items)
     return secrets;
 }
 
+// Runs the store's tick and returns once the keychain read it started has ended (reads take turns).
+void tickAndAwaitItsRead(AttendanceStore &store)
+{
+    QVERIFY(QMetaObject::invokeMethod(&store, "tick"));
+    QCoreApplication::processEvents(); // the tick's read starts from the event loop
+    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
+}
+
 } // namespace
 
 class StoreKeychainTest : public QObject
@@ -72,6 +80,7 @@ private slots:
     void serviceThatComesLaterIsRead();
     void keychainThatAnswersLaterIsReadAtTheNextTick_data();
     void keychainThatAnswersLaterIsReadAtTheNextTick();
+    void declinedAccessIsNotAskedForAtEachTick();
     void refusedTokenIsRemovedOnlyWhileStored_data();
     void refusedTokenIsRemovedOnlyWhileStored();
     void readerWithoutPromptsLeavesALockedKeychain();
@@ -139,13 +148,18 @@ void StoreKeychainTest::startUpShowsWhatIsStored_data()
                                                     << "";
     QTest::newRow("locked, prompt dismissed") << QStringList{"prompt-dismiss"} << true << "tok"
                                               << ""
-                                              << "钥匙串未解锁";
+                                              << "已在钥匙串的窗口中取消";
     QTest::newRow("locked, prompt left open") << QStringList{"prompt-hold"} << true << "tok"
                                               << ""
                                               << "钥匙串未解锁";
     QTest::newRow("locked database hides its item") << QStringList{"locked-hides"} << true << "tok"
                                                     << ""
                                                     << "钥匙串未解锁";
+    // The user unlocks the database between the search and the look at its lock.
+    QTest::newRow("database that hides its item unlocked just then")
+        << QStringList{"locked-hides", "unlock-after-search"} << true << "tok"
+        << "tok"
+        << "";
     QTest::newRow("open database that hides when locked, nothing stored") << QStringList{"locked-hides"} << false << ""
                                                                           << ""
                                                                           << "";
@@ -208,7 +222,7 @@ void StoreKeychainTest::failedSaveIsReported_data()
 
     QTest::newRow("write refused") << QStringList{"refuse-writes"} << false << "钥匙串拒绝了请求";
     QTest::newRow("no reply") << QStringList{"silent"} << false << "钥匙串没有响应";
-    QTest::newRow("unlock dismissed") << QStringList{"prompt-dismiss"} << true << "钥匙串未解锁";
+    QTest::newRow("unlock dismissed") << QStringList{"prompt-dismiss"} << true << "已在钥匙串的窗口中取消";
 }
 
 void StoreKeychainTest::failedSaveIsReported()
@@ -320,13 +334,13 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick_data()
 
     // A database whose unlock dialog holds the first read past its time limit, then is unlocked.
     QTest::newRow("no answer in time") << "silent"
-                                       << "钥匙串没有响应" << QStringList();
+                                       << "钥匙串没有响应），稍后自动重试" << QStringList();
     // A locked database that hides its items from a search and leaves the unlock to its own window.
     QTest::newRow("locked database hides its item") << "locked-hides"
                                                     << "钥匙串未解锁" << QStringList();
     // The user dismissed the unlock dialog at start: it is not shown again every minute.
     QTest::newRow("unlock dialog dismissed") << "prompt-dismiss"
-                                             << "钥匙串未解锁" << QStringList();
+                                             << "已在钥匙串的窗口中取消" << QStringList();
     // Unlocked, the database still asks the user whether this program may read the item.
     QTest::newRow("access confirmed after the unlock") << "silent"
                                                        << "钥匙串没有响应" << QStringList{"confirm-access"};
@@ -346,8 +360,7 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
 
     if (quirk == "prompt-dismiss") {
         // Still locked at the next tick: read again, without its dialog.
-        QVERIFY(QMetaObject::invokeMethod(store.get(), "tick"));
-        awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
+        tickAndAwaitItsRead(*store);
         QCOMPARE(m_secrets->count("prompt"), 0);
         QVERIFY(!store->token());
     }
@@ -363,6 +376,26 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
         10000);
     QVERIFY2(signedIn, qPrintable(store->message()));
     QVERIFY(m_standin.waitForRequests(1));
+}
+
+void StoreKeychainTest::declinedAccessIsNotAskedForAtEachTick()
+{
+    // An open database that asks whether this program may read the item; the user says no.
+    QVERIFY(m_secrets->start({"confirm-access", "prompt-dismiss"}, "tok"));
+    const auto store = startedStore();
+    QTRY_VERIFY_WITH_TIMEOUT(store->message().contains("已在钥匙串的窗口中取消"), 10000);
+    QVERIFY(!store->message().contains("稍后自动重试"));
+    QCOMPARE(m_secrets->count("prompt"), 1);
+
+    tickAndAwaitItsRead(*store);
+    QCOMPARE(m_secrets->count("prompt"), 0);
+    QVERIFY(!store->token());
+
+    // Allowed later in the database's own settings: read quietly at the next tick.
+    m_secrets->setQuirks({});
+    tickAndAwaitItsRead(*store);
+    QCOMPARE(store->token(), QStringLiteral("tok"));
+    QCOMPARE(m_secrets->count("prompt"), 0);
 }
 
 void StoreKeychainTest::refusedTokenIsRemovedOnlyWhileStored_data()

@@ -11,6 +11,8 @@
 //   refuse-writes    CreateItem fails with AccessDenied
 //   refuse-deletes   Item.Delete fails with AccessDenied
 //   locked-hides     a search leaves out the items of a locked collection, as if there were none
+//   unlock-after-search  right after a search that left items out, their collection is unlocked (the
+//                    user unlocking it in the service's own window just then)
 //   confirm-access   an item counts as locked, in an open collection too, until an Unlock of it has
 //                    been confirmed at its prompt (a password manager asking whether this program may
 //                    read it)
@@ -174,14 +176,21 @@ private:
             const auto wanted = qdbus_cast<Attributes>(arguments.value(0));
             QList<QDBusObjectPath> unlocked;
             QList<QDBusObjectPath> locked;
+            QSet<QString> hidden;
             for (const auto &[path, item] : m_items) {
                 bool matches = true;
                 for (auto it = wanted.cbegin(); it != wanted.cend() && matches; ++it)
                     matches = item.attributes.value(it.key()) == it.value();
-                if (matches && !(isLocked(path) && m_quirks.contains("locked-hides")))
+                if (matches && isLocked(path) && m_quirks.contains("locked-hides"))
+                    hidden.insert(item.collection);
+                else if (matches)
                     (isHeldBack(path) ? locked : unlocked).append(QDBusObjectPath(path));
             }
             reply(message, {paths(unlocked), paths(locked)});
+            if (m_quirks.contains("unlock-after-search")) {
+                for (const QString &collection : std::as_const(hidden))
+                    unlock(collection);
+            }
         } else if (member == QLatin1String("Unlock")) {
             const auto objects = qdbus_cast<QList<QDBusObjectPath>>(arguments.value(0));
             QStringList collections;
