@@ -63,7 +63,7 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
       m_store(true)
 {
     connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
-            [this](int x, int y) { togglePanel(QPoint(x, y)); });
+            [this](int x, int y) { togglePanel(x == 0 && y == 0 ? std::nullopt : std::optional(QPoint(x, y))); });
     connect(m_statusItem->menu(), &DBusMenu::triggered, this, &AttendanceMenuBarApp::runMenuEntry);
     // The autostart switch changes on disk, not in the store.
     connect(m_statusItem->menu(), &DBusMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
