@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -39,6 +40,15 @@ void PanelWindow::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         buildView();
     QWidget::changeEvent(event);
+}
+
+void PanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PanelWindow::popUp(std::optional<QPoint> reported)

@@ -11,7 +11,7 @@ class AttendanceMenuView;
 class AttendanceStore;
 
 // The frameless window that holds the panel. It is shown next to the status item and hides when it
-// loses focus, like a menu; its window class and title stay fixed for compositor rules.
+// loses focus or on Escape, like a menu; its window class and title stay fixed for compositor rules.
 class PanelWindow : public QWidget
 {
     Q_OBJECT
@@ -27,6 +27,7 @@ public:
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -46,6 +47,7 @@ private slots:
     void iconDocksIntoALateClassicTray();
     void activateTogglesThePanel_data();
     void activateTogglesThePanel();
+    void escapeClosesThePanel();
     void panelStaysByItsItemAsItGrows_data();
     void panelStaysByItsItemAsItGrows();
     void menuOpensThePanelAndOffersTheUserActions();
@@ -236,6 +238,19 @@ void MenuBarAppTest::activateTogglesThePanel()
     m_watcher->activate(600, 10, method);
     QTRY_VERIFY(!app->panel().isVisible());
     QVERIFY(!dashboard->isTicking()); // a closed panel wakes nobody
+}
+
+void MenuBarAppTest::escapeClosesThePanel()
+{
+    // Signed out, so that the key comes from a field of the sign-in form.
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    const auto app = startedApp();
+    app->showPanel();
+    QVERIFY(QTest::qWaitForWindowExposed(&app->panel()));
+    auto *field = app->panel().findChild<QLineEdit *>();
+    QVERIFY(field);
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(!app->panel().isVisible());
 }
 
 void MenuBarAppTest::panelStaysByItsItemAsItGrows_data()
