@@ -324,6 +324,29 @@ QCoro::Task<QList<QDBusObjectPath>> inOpenCollections(QList<QDBusObjectPath> ite
     co_return open;
 }
 
+// Whether the service has collections and every one of them is locked.
+QCoro::Task<Answer<bool>> everyCollectionLocked()
+{
+    const Answer<QVariant> collections =
+        co_await property(QDBusObjectPath(servicePath), serviceInterface, QStringLiteral("Collections"));
+    if (!collections.ok())
+        co_return collections.failure();
+    if (collections.value().metaType() != QMetaType::fromType<QDBusArgument>() ||
+        collections.value().value<QDBusArgument>().currentSignature() != QLatin1String("ao"))
+        co_return Failure::Refused;
+    const auto paths = qdbus_cast<QList<QDBusObjectPath>>(collections.value());
+    for (const QDBusObjectPath &collection : paths) {
+        const Answer<QVariant> locked = co_await property(collection, collectionInterface, QStringLiteral("Locked"));
+        if (!locked.ok())
+            co_return locked.failure();
+        if (locked.value().metaType() != QMetaType::fromType<bool>())
+            co_return Failure::Refused;
+        if (!locked.value().toBool())
+            co_return false;
+    }
+    co_return !paths.isEmpty();
+}
+
 } // namespace
 
 SecretService::Limits SecretService::limits()
@@ -344,6 +367,16 @@ void SecretService::watchForService(QObject *context, std::function<void()> appe
 
 QCoro::Task<Answer<QList<QDBusObjectPath>>> SecretService::findItems(Attributes attributes, Prompting prompting)
 {
+    // Some services unlock before they search: the search shows their own unlock dialog and waits for
+    // it. A search that must not unlock is therefore not made while everything is locked; a service
+    // that cannot tell is searched as before.
+    if (prompting != Prompting::Allowed) {
+        const Answer<bool> allLocked = co_await everyCollectionLocked();
+        if (!allLocked.ok() && allLocked.failure() != Failure::Refused)
+            co_return allLocked.failure();
+        if (allLocked.ok() && allLocked.value())
+            co_return Failure::Locked;
+    }
     const Answer<QDBusMessage> reply = co_await send(
         methodCall(servicePath, serviceInterface, QStringLiteral("SearchItems"), attributes), QStringLiteral("aoao"));
     if (!reply.ok())

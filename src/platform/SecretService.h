@@ -69,7 +69,7 @@ void watchForService(QObject *context, std::function<void()> appeared);
 
 // The items whose attributes include all of these, in every collection. Locked ones are unlocked
 // first, through the service's prompt when that is allowed; they fail as Locked only when no item is
-// left to use.
+// left to use, or at once when every collection is locked and no unlock is allowed.
 QCoro::Task<Answer<QList<QDBusObjectPath>>> findItems(Attributes attributes, Prompting prompting);
 // Whether the default collection, where items are stored, is locked (false when there is none). Some
 // services leave the items of a locked collection out of a search altogether, so that a search that

@@ -141,13 +141,16 @@ void AttendanceStore::applyStoredToken(const Keychain::Reading &reading)
     m_tokenUnread = reading.outcome == Keychain::Reading::Outcome::Unavailable;
     if (m_tokenUnread) {
         m_keychainDeclined = m_keychainDeclined || reading.failure == Keychain::Failure::Declined;
+        // The quiet reads after a "no" find the item held back: that is still the user's "no".
+        const Keychain::Failure failure = m_keychainDeclined && reading.failure == Keychain::Failure::Locked
+                                              ? Keychain::Failure::Declined
+                                              : reading.failure;
         // Said while the keychain may be waiting for the user in a dialog of its own.
         const bool readsAgain = m_ticker && !m_keychainDeclined;
-        publish(
-            m_message,
-            QStringLiteral("未能读取保存的登录（%1）%2")
-                .arg(Keychain::describe(reading.failure), readsAgain ? QStringLiteral("，稍后自动重试") : QString()),
-            &AttendanceStore::messageChanged);
+        publish(m_message,
+                QStringLiteral("未能读取保存的登录（%1）%2")
+                    .arg(Keychain::describe(failure), readsAgain ? QStringLiteral("，稍后自动重试") : QString()),
+                &AttendanceStore::messageChanged);
         return;
     }
     publish(m_message, QString(), &AttendanceStore::messageChanged);

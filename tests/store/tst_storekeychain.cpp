@@ -83,6 +83,7 @@ private slots:
     void declinedAccessIsNotAskedForAtEachTick();
     void refusedTokenIsRemovedOnlyWhileStored_data();
     void refusedTokenIsRemovedOnlyWhileStored();
+    void readerWithoutPromptsLeavesALockedKeychain_data();
     void readerWithoutPromptsLeavesALockedKeychain();
 
 private:
@@ -338,6 +339,10 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick_data()
     // A locked database that hides its items from a search and leaves the unlock to its own window.
     QTest::newRow("locked database hides its item") << "locked-hides"
                                                     << "钥匙串未解锁" << QStringList();
+    // A database that shows its unlock dialog for a search and holds the search until it is unlocked;
+    // the user closes the dialog: it is not brought back every minute.
+    QTest::newRow("search held for an unlock") << "locked-search-waits"
+                                               << "钥匙串没有响应" << QStringList();
     // The user dismissed the unlock dialog at start: it is not shown again every minute.
     QTest::newRow("unlock dialog dismissed") << "prompt-dismiss"
                                              << "已在钥匙串的窗口中取消" << QStringList();
@@ -353,17 +358,18 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
     QFETCH(QStringList, onceUnlocked);
     QVERIFY(m_secrets->start({quirk}, "tok"));
     m_secrets->lock("login");
+    m_secrets->lock("other");
     const auto store = startedStore();
     QTRY_VERIFY_WITH_TIMEOUT(store->message().contains(message), 10000);
     QVERIFY(!store->token());
     QCOMPARE(m_secrets->count("prompt"), quirk == "prompt-dismiss" ? 1 : 0);
+    QCOMPARE(m_secrets->count("search-held"), quirk == "locked-search-waits" ? 1 : 0);
 
-    if (quirk == "prompt-dismiss") {
-        // Still locked at the next tick: read again, without its dialog.
-        tickAndAwaitItsRead(*store);
-        QCOMPARE(m_secrets->count("prompt"), 0);
-        QVERIFY(!store->token());
-    }
+    // Still locked at the next tick: read again, without a dialog, nor a search that would show one.
+    tickAndAwaitItsRead(*store);
+    QCOMPARE(m_secrets->count("prompt"), 0);
+    QCOMPARE(m_secrets->count("search-held"), 0);
+    QVERIFY(!store->token());
 
     m_secrets->setQuirks(onceUnlocked);
     m_secrets->unlock("login");
@@ -390,6 +396,7 @@ void StoreKeychainTest::declinedAccessIsNotAskedForAtEachTick()
     tickAndAwaitItsRead(*store);
     QCOMPARE(m_secrets->count("prompt"), 0);
     QVERIFY(!store->token());
+    QVERIFY2(store->message().contains("已在钥匙串的窗口中取消"), qPrintable(store->message()));
 
     // Allowed later in the database's own settings: read quietly at the next tick.
     m_secrets->setQuirks({});
@@ -427,15 +434,25 @@ void StoreKeychainTest::refusedTokenIsRemovedOnlyWhileStored()
     QCOMPARE(store.message(), QStringLiteral("登录已过期"));
 }
 
+void StoreKeychainTest::readerWithoutPromptsLeavesALockedKeychain_data()
+{
+    QTest::addColumn<QStringList>("quirks");
+    QTest::newRow("keychain that prompts for an unlock") << QStringList();
+    QTest::newRow("database that unlocks before it searches") << QStringList{"locked-search-waits"};
+}
+
 void StoreKeychainTest::readerWithoutPromptsLeavesALockedKeychain()
 {
-    QVERIFY(m_secrets->start({}, "tok"));
+    QFETCH(QStringList, quirks);
+    QVERIFY(m_secrets->start(quirks, "tok"));
     m_secrets->lock("login");
+    m_secrets->lock("other");
     const Keychain::Reading reading =
         awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
     QCOMPARE(reading.outcome, Keychain::Reading::Outcome::Unavailable);
     QCOMPARE(reading.failure, Keychain::Failure::Locked);
     QCOMPARE(m_secrets->count("prompt"), 0);
+    QCOMPARE(m_secrets->count("search-held"), 0);
 
     AttendanceStore store(false);
     store.applyStoredToken(reading);

@@ -13,6 +13,8 @@
 //   locked-hides     a search leaves out the items of a locked collection, as if there were none
 //   unlock-after-search  right after a search that left items out, their collection is unlocked (the
 //                    user unlocking it in the service's own window just then)
+//   locked-search-waits  while the default collection is locked, a search is not answered (a password
+//                    manager that shows its unlock window first); prints {"event":"search-held"}
 //   confirm-access   an item counts as locked, in an open collection too, until an Unlock of it has
 //                    been confirmed at its prompt (a password manager asking whether this program may
 //                    read it)
@@ -172,6 +174,12 @@ private:
             reply(message,
                   {QVariant::fromValue(QDBusObjectPath(
                       arguments.value(0).toString() == "default" ? collectionPath("login") : QStringLiteral("/")))});
+        else if (member == QLatin1String("Get") && arguments.value(1).toString() == QLatin1String("Collections"))
+            reply(message, {QVariant::fromValue(QDBusVariant(paths({QDBusObjectPath(collectionPath("login")),
+                                                                    QDBusObjectPath(collectionPath("other"))})))});
+        else if (member == QLatin1String("SearchItems") && m_locked.contains("login") &&
+                 m_quirks.contains("locked-search-waits"))
+            printEvent({{"event", "search-held"}});
         else if (member == QLatin1String("SearchItems")) {
             const auto wanted = qdbus_cast<Attributes>(arguments.value(0));
             QList<QDBusObjectPath> unlocked;
