@@ -7,6 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr double barHeight = 24;
@@ -59,9 +62,8 @@ void AttendanceTimeline::recompute()
     // shown.
     if (!isVisible())
         return;
-    const QFontMetricsF punchMetrics(m_punchFont);
-    TimelineGeometry geometry = timelineGeometry(
-        m_day, m_now, size(), [&](const QString &text) { return punchMetrics.horizontalAdvance(text); });
+    TimelineGeometry geometry =
+        timelineGeometry(m_day, m_now, size(), [this](const QString &text) { return punchLabelWidth(text); });
     if (geometry == m_geometry)
         return;
     const std::optional<QRectF> changed = timelineChangedArea(m_geometry, geometry);
@@ -73,14 +75,41 @@ void AttendanceTimeline::recompute()
         update();
 }
 
+double AttendanceTimeline::punchLabelWidth(const QString &text)
+{
+    // The label's clock times tick every second in a font whose digits share one width.
+    QString shape = PanelStyle::digitShape(text);
+    if (shape != m_measuredShape) {
+        m_measuredShape = std::move(shape);
+        m_measuredWidth = QFontMetricsF(m_punchFont).horizontalAdvance(text);
+    }
+    return m_measuredWidth;
+}
+
+double AttendanceTimeline::labelWidth(const QString &text)
+{
+    // The break and clock labels are fixed texts: each is measured once.
+    auto width = m_labelWidths.constFind(text);
+    if (width == m_labelWidths.cend())
+        width = m_labelWidths.insert(text, QFontMetricsF(m_labelFont).horizontalAdvance(text));
+    return *width;
+}
+
 void AttendanceTimeline::paintEvent(QPaintEvent *event)
 {
     const TimelineGeometry &geometry = m_geometry;
-    // A tick repaints the bar alone: the clock labels above it are not shaped again.
+    // A tick repaints part of the bar alone: the labels outside it are not laid out again, nor are the grid
+    // lines elsewhere drawn. A point more on each side, for glyphs and lines that overhang.
+    const QRectF area = QRectF(event->rect()).adjusted(-1, -1, 1, 1);
     const double lineHeight = QFontMetricsF(m_labelFont).height();
     const auto exposed = [&](const TimelineGeometry::Text &text) {
-        return QRectF(0, text.center.y() - lineHeight / 2, width(), lineHeight).intersects(event->rect());
+        const double width = labelWidth(text.text);
+        return area.intersects(
+            QRectF(text.center.x() - width / 2, text.center.y() - lineHeight / 2, width, lineHeight));
     };
+    QList<QLineF> gridLines;
+    std::copy_if(geometry.gridLines.cbegin(), geometry.gridLines.cend(), std::back_inserter(gridLines),
+                 [&](const QLineF &line) { return line.x1() >= area.left() && line.x1() <= area.right(); });
 
     const QColor primary = PanelStyle::primary(this);
     const QColor secondary = PanelStyle::secondary(this);
@@ -97,9 +126,9 @@ void AttendanceTimeline::paintEvent(QPaintEvent *event)
     }
     const QColor blockColor = geometry.punchedOut ? PanelStyle::blue(this) : QColor::fromRgbF(0.12f, 0.65f, 0.43f);
     for (const QRectF &block : geometry.blocks)
-        fillRounded(painter, block, 4, blockColor);
+        fillRounded(painter, block, TimelineGeometry::blockRadius, blockColor);
     painter.setPen(QPen(PanelStyle::opacity(primary, 0.10), 0.5));
-    painter.drawLines(geometry.gridLines);
+    painter.drawLines(gridLines);
     painter.setPen(secondary);
     for (const TimelineGeometry::Text &label : geometry.clockLabels) {
         if (exposed(label))

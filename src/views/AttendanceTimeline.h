@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 #include <optional>
@@ -28,9 +29,14 @@ protected:
 
 private:
     void recompute();
+    double punchLabelWidth(const QString &text);
+    double labelWidth(const QString &text);
 
     const QFont m_labelFont;
     const QFont m_punchFont;
+    QString m_measuredShape; // the punch label last measured, its digits as zeros
+    double m_measuredWidth = 0;
+    QHash<QString, double> m_labelWidths;
     std::optional<AttendanceDay> m_day;
     QDateTime m_now;
     TimelineGeometry m_geometry;

@@ -85,13 +85,9 @@ void FigureLabel::fitText()
     // Measuring loads the fonts, which a closed panel does without: a hidden label is fitted when shown.
     if (!isVisible())
         return;
-    // The figure fonts have digits of one width, so a figure that differs only in its digits keeps its
-    // size: measuring it again would shape its text on every tick.
-    QString shape = text();
-    for (QChar &c : shape) {
-        if (c.isDigit())
-            c = u'0';
-    }
+    // A figure that differs only in its digits keeps its size: measuring it again would lay its text out
+    // on every tick.
+    QString shape = PanelStyle::digitShape(text());
     if (shape == m_fittedShape)
         return;
     m_fittedShape = shape;

@@ -27,7 +27,20 @@ QFont font(double size, QFont::Weight weight, bool monospacedDigits)
     font.setWeight(weight);
     if (monospacedDigits)
         font.setFamilies(tabularDigitsFamilies());
+    // The panel writes Chinese, digits and punctuation, which need no OpenType shaping: without it each
+    // repaint of a ticking figure costs less, and the CJK faces' layout tables are never copied into
+    // memory. Qt still shapes the scripts that require it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+QString digitShape(QString text)
+{
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = u'0';
+    }
+    return text;
 }
 
 QColor primary(const QWidget *widget)

@@ -13,6 +13,10 @@ namespace PanelStyle {
 // whose digits share one width, so figures that tick every second keep their place.
 QFont font(double size, QFont::Weight weight = QFont::Normal, bool monospacedDigits = false);
 
+// A text with each digit written as 0: in a font of `monospacedDigits`, texts of the same shape have the
+// same width, so a figure is measured again only when its shape changes.
+QString digitShape(QString text);
+
 QColor primary(const QWidget *widget);
 QColor secondary(const QWidget *widget);
 QColor opacity(QColor color, double alpha);

@@ -147,8 +147,17 @@ std::optional<QRectF> timelineChangedArea(const TimelineGeometry &before, const 
         return std::nullopt;
     QRectF area;
     for (qsizetype i = 0; i < before.blocks.size(); ++i) {
-        if (before.blocks[i] != after.blocks[i])
-            area |= before.blocks[i] | after.blocks[i];
+        const QRectF &was = before.blocks[i];
+        const QRectF &is = after.blocks[i];
+        if (was == is)
+            continue;
+        if (was.left() == is.left()) {
+            // The rounded end moved; the rest of the block is drawn as it was.
+            const double from = std::max(std::min(was.right(), is.right()) - TimelineGeometry::blockRadius, is.left());
+            area |= QRectF(QPointF(from, is.top()), QPointF(std::max(was.right(), is.right()), is.bottom()));
+        } else {
+            area |= was | is;
+        }
     }
     if (before.punchLabel && before.punchLabel != after.punchLabel)
         area |= before.punchLabel->extent | after.punchLabel->extent;

@@ -39,6 +39,8 @@ struct TimelineGeometry
         bool operator==(const PunchLabel &) const = default;
     };
 
+    static constexpr double blockRadius = 4; // the rounding of a block's corners
+
     double axisWidth = 0; // W′: narrower than the canvas when the label needs room at the right
     QRectF track;
     QList<Band> breaks;
@@ -59,7 +61,8 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
                                   const TextWidth &punchLabelWidth);
 
 // The part of the canvas that differs from `before` to `after` when only the blocks and the punch label
-// changed, as from one second to the next at work; nullopt when anything else moved and all is redrawn.
+// changed, as from one second to the next at work: of a block that grew at its end, only that end.
+// nullopt when anything else moved and all is redrawn.
 std::optional<QRectF> timelineChangedArea(const TimelineGeometry &before, const TimelineGeometry &after);
 
 // What the timeline says to assistive technology.

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr double W = 428;
@@ -194,9 +197,17 @@ void TimelineGeometryTest::changedAreaCoversWhatMoved()
     QCOMPARE(area.has_value(), partial);
     if (!area)
         return;
+    // Each block edge that moved is inside, with the rounded corners on both of its places and all between.
     for (qsizetype i = 0; i < then.blocks.size(); ++i) {
-        if (then.blocks[i] != now.blocks[i])
-            QVERIFY(area->contains(then.blocks[i] | now.blocks[i]));
+        const QRectF &was = then.blocks[i];
+        const QRectF &is = now.blocks[i];
+        const double r = TimelineGeometry::blockRadius;
+        for (const auto &[from, to] : {std::pair(was.left(), is.left()), std::pair(was.right(), is.right())}) {
+            if (from != to)
+                QVERIFY(area->contains(
+                    QRectF(QPointF(std::min(from, to) - r, was.top()), QPointF(std::max(from, to) + r, was.bottom()))
+                        .intersected(was | is)));
+        }
     }
     QVERIFY(area->contains(then.punchLabel->extent | now.punchLabel->extent));
     // The label's text lies within what it covers, the pill too when it follows the blocks.
