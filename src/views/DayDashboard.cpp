@@ -57,8 +57,9 @@ DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
     PanelStyle::setTextColor(m_noData, PanelStyle::secondary(this));
     layout->addWidget(m_noData);
 
-    m_schedule.setInterval(1000);
-    connect(&m_schedule, &QTimer::timeout, this, [this] { updateCard(m_store.now()); });
+    m_schedule.setSingleShot(true);
+    m_schedule.setTimerType(Qt::PreciseTimer);
+    connect(&m_schedule, &QTimer::timeout, this, [this] { tick(); });
     connect(&m_store, &AttendanceStore::changed, this, &DayDashboard::rebuild);
     rebuild();
 }
@@ -166,11 +167,20 @@ void DayDashboard::updateCard(const QDateTime &now)
     }
 }
 
+void DayDashboard::tick()
+{
+    const QDateTime now = m_store.now();
+    updateCard(now);
+    // Each tick falls just after the clock's next whole second, so the card's seconds turn with the
+    // desktop's clock rather than up to a second behind it.
+    constexpr int pastTheSecondMs = 2;
+    m_schedule.start(1000 - now.time().msec() + pastTheSecondMs);
+}
+
 void DayDashboard::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    updateCard(m_store.now());
-    m_schedule.start();
+    tick();
 }
 
 void DayDashboard::hideEvent(QHideEvent *event)

@@ -37,6 +37,7 @@ protected:
 private:
     void rebuild();
     QWidget *buildCard();
+    void tick();
 
     AttendanceStore &m_store;
     QTimer m_schedule;

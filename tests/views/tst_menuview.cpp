@@ -37,6 +37,7 @@ private slots:
     void dashboard();
     void syncStatusAndNoDataLine();
     void cardTicksOnlyWhileShown();
+    void cardTurnsWithTheClocksSecond();
     void longNameStaysOnOneLine();
 
 private:
@@ -304,6 +305,17 @@ void MenuViewTest::syncStatusAndNoDataLine()
     QVERIFY(!part<QLabel>(view, "noData")->isVisible());
     QTRY_COMPARE(text(view, "syncStatus"), "同步失败");
     QVERIFY(part<QLabel>(view, "noData")->isVisible());
+}
+
+void MenuViewTest::cardTurnsWithTheClocksSecond()
+{
+    const auto store = signedInStore("attendance-at-work.json");
+    m_now = m_now.addMSecs(900);
+    DayDashboard view(*store);
+    view.show();
+    m_now = m_now.addSecs(1);
+    // Shown 0.9 s into a second, the card turns 0.1 s later, not a whole second after it was shown.
+    QTRY_COMPARE_WITH_TIMEOUT(text(view, "lastPunch"), "16:00:01", 700);
 }
 
 void MenuViewTest::cardTicksOnlyWhileShown()
