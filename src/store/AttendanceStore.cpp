@@ -171,9 +171,13 @@ QCoro::Task<> AttendanceStore::restoreToken(Keychain::Prompting prompting)
     // may have answered already.
     if (!self || signInChanges != m_signInChanges || !m_tokenUnread)
         co_return;
+    // Busy before the token shows, so that the title goes from signed out straight to syncing.
+    const bool fetches = reading.isFound() && !m_isBusy;
+    if (fetches)
+        publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
     applyStoredToken(reading);
-    if (m_token)
-        co_await refresh();
+    if (fetches)
+        co_await fetchToday();
 }
 
 // Started at once, not from the event loop, so that keychain operations queue in the order the user
@@ -258,6 +262,16 @@ QCoro::Task<> AttendanceStore::refresh()
 {
     if (!m_token || m_isBusy)
         co_return;
+    co_await fetchToday();
+}
+
+QCoro::Task<> AttendanceStore::fetchToday()
+{
+    // Signed out since the sign-in it was to follow.
+    if (!m_token) {
+        publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
+        co_return;
+    }
     publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
     publish(m_message, QString(), &AttendanceStore::messageChanged);
 
@@ -335,8 +349,8 @@ QCoro::Task<> AttendanceStore::login()
     // The field may have been edited while waiting; what is remembered is its text now.
     UserDefaults::standard().setValue(usernameKey, SignInText::trimmedOfWhiteSpace(m_username));
     [[maybe_unused]] const QCoro::Task<> saving = saveToken(*m_token);
-    publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
-    co_await refresh();
+    // Still busy: a signed-in title with no record yet would read "no data" until the fetch begins.
+    co_await fetchToday();
 }
 
 void AttendanceStore::loginWithFeishu()
@@ -376,10 +390,14 @@ void AttendanceStore::closeFeishuLogin()
 
 void AttendanceStore::acceptFeishuToken(const QString &token)
 {
+    const bool fetches = !m_isBusy;
+    if (fetches)
+        publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
     setSignedInToken(token);
     publish(m_password, QString(), &AttendanceStore::passwordChanged);
     [[maybe_unused]] const QCoro::Task<> saving = saveToken(token);
-    startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
+    if (fetches)
+        startDetached(this, [](AttendanceStore &store) { return store.fetchToday(); });
 }
 
 void AttendanceStore::logout()

@@ -137,6 +137,8 @@ private:
         emit changed();
     }
     void applyAttendance(const AttendanceResponse &response, const QString &date);
+    // Fetches today's record, busy from its start, or from the sign-in that it follows, to its end.
+    QCoro::Task<> fetchToday();
 
     std::optional<QString> m_token;
     std::optional<AttendanceDay> m_day;

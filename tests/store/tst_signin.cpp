@@ -5,6 +5,7 @@
 #include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TitleHistory.h"
 
 #include <QCoroTask>
 #include <QJsonDocument>
@@ -106,10 +107,13 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     store.setUsername(username);
     store.setPassword(password);
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-today.json")}});
+    const TitleHistory titles(store);
     QCoro::waitFor(store.login());
 
     const QList<StandinProcess::Request> requests = m_standin.takeRequests();
     QCOMPARE(requests.size(), 2); // the sign-in, then the refresh
+    // Never "no data" for the instant between the sign-in and its fetch.
+    QVERIFY2(titles.text().startsWith("考勤 登录 → 考勤 同步中 → "), qPrintable(titles.text()));
     const QJsonObject credentials = QJsonDocument::fromJson(requests[0].body).object();
     QCOMPARE(credentials.value("username").toString(), sent);
     QCOMPARE(credentials.value("password").toString(), password);

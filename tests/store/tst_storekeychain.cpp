@@ -8,6 +8,7 @@
 #include "support/SecretServicePeerProcess.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TitleHistory.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -182,6 +183,7 @@ void StoreKeychainTest::startUpShowsWhatIsStored()
 
     const LoopWatch loop;
     const auto store = startedStore();
+    const TitleHistory titles(*store);
     const auto shows = [&] {
         return store->token().value_or(QString()) == token && store->message().contains(message) &&
                (!message.isEmpty() || store->message().isEmpty());
@@ -192,6 +194,8 @@ void StoreKeychainTest::startUpShowsWhatIsStored()
     awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
     QVERIFY2(shows(), qPrintable(store->token().value_or("-") + ' ' + store->message()));
     QVERIFY(token.isEmpty() ? m_standin.takeRequests().isEmpty() : m_standin.waitForRequests(1));
+    // A token from the keychain goes straight to syncing, never "no data" before its fetch.
+    QVERIFY2(!titles.text().contains("考勤 登录 → 考勤 暂无数据"), qPrintable(titles.text()));
     if (quirks.contains("prompt-hold"))
         QVERIFY2(!m_secrets->waitForEvent("dismissed").isEmpty(), "the prompt left open was not dismissed");
     QVERIFY2(loop.longestGapMs() < 500, qPrintable(QString::number(loop.longestGapMs())));

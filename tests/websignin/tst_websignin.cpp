@@ -4,6 +4,7 @@
 #include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TitleHistory.h"
 #include "support/X11Windows.h"
 #include "views/AttendanceMenuView.h"
 #include "websignin/FeishuLoginController.h"
@@ -165,6 +166,7 @@ void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
 {
     AttendanceStore store(false);
     store.setPassword("typed");
+    const TitleHistory titles(store);
     store.loginWithFeishu();
     QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 60000);
     const QString token = *store.token();
@@ -174,6 +176,7 @@ void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
     QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
     QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000); // the refresh with the website's token
     QCOMPARE(store.userName(), "林晓雨");
+    QVERIFY2(titles.text().startsWith("考勤 登录 → 考勤 同步中 → "), qPrintable(titles.text()));
 
     store.logout();
     QVERIFY(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token());
