@@ -171,10 +171,7 @@ QCoro::Task<> AttendanceStore::restoreToken(Keychain::Prompting prompting)
     // may have answered already.
     if (!self || signInChanges != m_signInChanges || !m_tokenUnread)
         co_return;
-    // Busy before the token shows, so that the title goes from signed out straight to syncing.
-    const bool fetches = reading.isFound() && !m_isBusy;
-    if (fetches)
-        publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
+    const bool fetches = reading.isFound() && claimFetchForNewToken();
     applyStoredToken(reading);
     if (fetches)
         co_await fetchToday();
@@ -263,6 +260,14 @@ QCoro::Task<> AttendanceStore::refresh()
     if (!m_token || m_isBusy)
         co_return;
     co_await fetchToday();
+}
+
+bool AttendanceStore::claimFetchForNewToken()
+{
+    if (m_isBusy)
+        return false;
+    publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
+    return true;
 }
 
 QCoro::Task<> AttendanceStore::fetchToday()
@@ -390,9 +395,7 @@ void AttendanceStore::closeFeishuLogin()
 
 void AttendanceStore::acceptFeishuToken(const QString &token)
 {
-    const bool fetches = !m_isBusy;
-    if (fetches)
-        publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
+    const bool fetches = claimFetchForNewToken();
     setSignedInToken(token);
     publish(m_password, QString(), &AttendanceStore::passwordChanged);
     [[maybe_unused]] const QCoro::Task<> saving = saveToken(token);

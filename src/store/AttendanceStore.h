@@ -139,6 +139,9 @@ private:
     void applyAttendance(const AttendanceResponse &response, const QString &date);
     // Fetches today's record, busy from its start, or from the sign-in that it follows, to its end.
     QCoro::Task<> fetchToday();
+    // For a token about to show: busy from now on, so that the title goes from signed out straight to
+    // syncing; false, and nothing changed, when a fetch or a sign-in is under way already.
+    bool claimFetchForNewToken();
 
     std::optional<QString> m_token;
     std::optional<AttendanceDay> m_day;
