@@ -1,12 +1,12 @@
 #include "websignin/FeishuLoginController.h"
 
 #include "config.h"
+#include "platform/ProgramFiles.h"
 #include "service/ServiceHost.h"
 #include "websignin/HelperExit.h"
 #include "websignin/TokenHandOver.h"
 #include "websignin/WebProfileQueue.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -24,13 +24,11 @@ QString &chosenHelperProgram()
     return program;
 }
 
-// A build tree keeps the helper next to the program; a package keeps it in its own folder.
 QString helperProgram()
 {
     if (!chosenHelperProgram().isEmpty())
         return chosenHelperProgram();
-    const QString besideProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-websignin");
-    return QFileInfo(besideProgram).isExecutable() ? besideProgram : QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH);
+    return ProgramFiles::locate(QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH));
 }
 
 // Without the web engine's debugging switches: a debugging port would let any local program read the
