@@ -63,6 +63,7 @@ AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
       m_errorLine(captionLine({}, PanelStyle::red(this), this)),
       m_reminderLine(captionLine({}, PanelStyle::secondary(this), this))
 {
+    setFont(PanelStyle::applicationFont());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(12);

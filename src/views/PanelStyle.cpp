@@ -1,7 +1,10 @@
 #include "views/PanelStyle.h"
 
+#include "config.h"
+#include "platform/ProgramFiles.h"
+
 #include <QApplication>
-#include <QFontMetricsF>
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -14,23 +17,47 @@ namespace {
 // checked here: asking the font database would load it long before the panel is shown.
 QStringList tabularDigitsFamilies()
 {
-    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans"),
-            QApplication::font().family()};
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")};
+}
+
+// The family of the face the program carries for the panel's own Chinese words (cut from Noto Sans CJK
+// SC), loaded with the panel: their glyphs lie side by side in a small font, keep their Chinese forms
+// whatever the user's language, and show on a desktop without a Chinese font. After the desktop's own
+// family, so Latin and digits keep its look; other Chinese (a name) takes fontconfig's fallbacks.
+QString panelFamily()
+{
+    static const bool registered = [] {
+        for (const char *installedPath : {DYX_PANEL_FONT_REGULAR_INSTALLED_PATH, DYX_PANEL_FONT_BOLD_INSTALLED_PATH}) {
+            const QString path = ProgramFiles::locate(QString::fromUtf8(installedPath));
+            if (QFontDatabase::addApplicationFont(path) < 0)
+                qWarning("The panel's Chinese face %s could not be loaded", qPrintable(path));
+        }
+        return true;
+    }();
+    Q_UNUSED(registered)
+    return QStringLiteral(DYX_PANEL_FONT_FAMILY);
 }
 
 } // namespace
 
-QFont font(double size, QFont::Weight weight, bool monospacedDigits)
+QFont applicationFont()
 {
     QFont font = QApplication::font();
-    font.setPixelSize(qRound(size));
-    font.setWeight(weight);
-    if (monospacedDigits)
-        font.setFamilies(tabularDigitsFamilies());
+    font.setFamilies(font.families() << panelFamily());
     // The panel writes Chinese, digits and punctuation, which need no OpenType shaping: without it each
     // repaint of a ticking figure costs less, and the CJK faces' layout tables are never copied into
     // memory. Qt still shapes the scripts that require it.
     font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QFont font(double size, QFont::Weight weight, bool monospacedDigits)
+{
+    QFont font = applicationFont();
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    if (monospacedDigits)
+        font.setFamilies(tabularDigitsFamilies() << font.families());
     return font;
 }
 

@@ -9,6 +9,10 @@ class QWidget;
 // the desktop's palette so that the panel follows a light or dark theme.
 namespace PanelStyle {
 
+// The application font with the panel's Chinese face after the desktop's family, for widgets that keep
+// the desktop's type size (the sign-in fields).
+QFont applicationFont();
+
 // The application font at a size in the panel's points, which are logical pixels; `monospacedDigits` picks a family
 // whose digits share one width, so figures that tick every second keep their place.
 QFont font(double size, QFont::Weight weight = QFont::Normal, bool monospacedDigits = false);
