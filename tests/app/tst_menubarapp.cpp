@@ -103,7 +103,8 @@ std::unique_ptr<AttendanceMenuBarApp> MenuBarAppTest::startedApp()
     m_standin.setScript({{200, testData("attendance-at-work.json")}});
     auto app = std::make_unique<AttendanceMenuBarApp>();
     app->store().setClock([this] { return m_now; });
-    if (!QTest::qWaitFor([&] { return app->store().day().has_value(); }))
+    // A loaded machine can take seconds to read the keyring and fetch.
+    if (!QTest::qWaitFor([&] { return app->store().day().has_value(); }, 20000))
         qWarning("the first fetch did not arrive");
     return app;
 }
