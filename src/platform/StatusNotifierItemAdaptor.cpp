@@ -121,3 +121,9 @@ void StatusNotifierItemAdaptor::XAyatanaSecondaryActivate(uint)
 {
     emit m_item->activated(0, 0);
 }
+
+void StatusNotifierItemAdaptor::ProvideXdgActivationToken(const QString &token)
+{
+    // Qt's Wayland support hands it to the desktop when it shows the next window, and then forgets it.
+    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+}

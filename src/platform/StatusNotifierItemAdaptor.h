@@ -78,6 +78,8 @@ public slots:
     void Scroll(int delta, const QString &orientation);
     // A middle click on MATE's and Ubuntu's indicator applets, which send no position.
     void XAyatanaSecondaryActivate(uint timestamp);
+    // Sent by Wayland desktops just before a click: their leave for the window it opens to take the focus.
+    void ProvideXdgActivationToken(const QString &token);
 
 signals:
     void NewTitle();

@@ -116,25 +116,32 @@ void StatusNotifierItemTest::iconGoesOutByNameAndAsPixels()
 void StatusNotifierItemTest::activateReachesTheItem_data()
 {
     QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("token");
     QTest::addColumn<QPoint>("reported");
-    QTest::newRow("click") << "Activate" << QPoint(10, 20);
-    QTest::newRow("middle click") << "SecondaryActivate" << QPoint(10, 20);
-    QTest::newRow("middle click on an indicator applet") << "XAyatanaSecondaryActivate" << QPoint(0, 0);
+    QTest::newRow("click") << "Activate" << QString() << QPoint(10, 20);
+    QTest::newRow("click on a Wayland desktop") << "Activate"
+                                                << "kwin-42" << QPoint(10, 20);
+    QTest::newRow("middle click") << "SecondaryActivate" << QString() << QPoint(10, 20);
+    QTest::newRow("middle click on an indicator applet") << "XAyatanaSecondaryActivate" << QString() << QPoint(0, 0);
 }
 
 void StatusNotifierItemTest::activateReachesTheItem()
 {
     QFETCH(QString, method);
+    QFETCH(QString, token);
     QFETCH(QPoint, reported);
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     startWatcher();
     StatusNotifierItem item(QStringLiteral("dyx-attendance"));
     QSignalSpy activated(&item, &StatusNotifierItem::activated);
     QVERIFY(item.publish());
     QVERIFY(!waitForEvent("registered").isEmpty());
 
-    m_watcher->activate(10, 20, method);
+    m_watcher->activate(10, 20, method, token);
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.first(), (QVariantList{reported.x(), reported.y()}));
+    // Where the panel's window, when shown, finds the desktop's leave to take the focus.
+    QCOMPARE(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), token);
 }
 
 void StatusNotifierItemTest::watcherAppearingLaterGetsTheItem()

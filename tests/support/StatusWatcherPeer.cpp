@@ -154,6 +154,12 @@ int main(int argc, char *argv[])
             printEvent({{"event", "clicked"}});
         } else if (command.contains("activate")) {
             const QString method = command.value("method").toString();
+            if (const QString token = command.value("token").toString(); !token.isEmpty()) {
+                QDBusMessage provide = QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface,
+                                                                      QStringLiteral("ProvideXdgActivationToken"));
+                provide.setArguments({token});
+                bus.call(provide, QDBus::Block, 3000);
+            }
             QDBusMessage activate = QDBusMessage::createMethodCall(watcher.item(), itemPath, itemInterface, method);
             if (method == QLatin1String("XAyatanaSecondaryActivate"))
                 activate.setArguments({uint(QDateTime::currentSecsSinceEpoch())});

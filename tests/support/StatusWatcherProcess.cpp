@@ -48,8 +48,8 @@ void StatusWatcherProcess::click(int menuEntryId)
     waitForEvent("clicked");
 }
 
-void StatusWatcherProcess::activate(int x, int y, const QString &method)
+void StatusWatcherProcess::activate(int x, int y, const QString &method, const QString &token)
 {
-    send({{"activate", QJsonArray{x, y}}, {"method", method}});
+    send({{"activate", QJsonArray{x, y}}, {"method", method}, {"token", token}});
     waitForEvent("activated");
 }

@@ -20,7 +20,8 @@ public:
     void click(int menuEntryId);
     // A click as a panel reports it: Activate (x, y), SecondaryActivate (x, y) or, from the indicator
     // applets, XAyatanaSecondaryActivate (a timestamp, no position).
-    void activate(int x, int y, const QString &method = QStringLiteral("Activate"));
+    // With a token, handed over first, as a Wayland desktop does.
+    void activate(int x, int y, const QString &method = QStringLiteral("Activate"), const QString &token = {});
 
 private:
     void send(const QJsonObject &command);
