@@ -169,6 +169,14 @@ QWidget *AttendanceMenuView::buildFooter()
     return footer;
 }
 
+void AttendanceMenuView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened signed out, the panel takes typing at once: the account, or the password once it is known.
+    if (m_signInForm && m_signInForm->isVisibleTo(this))
+        (m_account->text().isEmpty() ? m_account : m_password)->setFocus();
+}
+
 void AttendanceMenuView::render()
 {
     // Each main content is made when first needed, so a panel that is signed in from the start never

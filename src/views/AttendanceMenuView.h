@@ -28,6 +28,9 @@ public:
     static constexpr int signedInWidth = 480;
     static constexpr int signedOutWidth = 380;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildSignInForm();
     QWidget *buildFooter();

@@ -112,12 +112,18 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "feishuButton")->text(), "使用飞书登录");
     QCOMPARE(part<QLineEdit>(view, "accountField")->placeholderText(), "账号 / 手机号 / 飞书号");
     QCOMPARE(part<QLineEdit>(view, "passwordField")->echoMode(), QLineEdit::Password);
+    QCOMPARE(view.focusWidget(), part<QLineEdit>(view, "accountField")); // typing goes in at once
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
     QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
+
+    store.setUsername(QStringLiteral("zhang")); // as the next opening finds it after a failed sign-in
+    view.hide();
+    view.show();
+    QCOMPARE(view.focusWidget(), part<QLineEdit>(view, "passwordField"));
 }
 
 void MenuViewTest::signedInPanel()
