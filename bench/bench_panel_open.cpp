@@ -5,6 +5,8 @@
 //   bench_panel_open ITEM_SERVICE PID [REOPENS]
 // Prints "first open: N ms" and "again: N ms" (the median of the later opens).
 
+#include "support/XcbReplies.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -18,20 +20,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <string_view>
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> owned(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
 
 class Display
 {
@@ -41,10 +32,7 @@ public:
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
-        const std::string_view name = "_NET_WM_PID";
-        const auto reply = owned(xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.data()), nullptr));
-        m_pidAtom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
         xcb_flush(m_connection);
     }
     ~Display() { xcb_disconnect(m_connection); }

@@ -1,29 +1,13 @@
 #include "support/X11Windows.h"
 
+#include "support/XcbReplies.h"
+
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> owned(T *reply)
-{
-    return Reply<T>(reply, &std::free);
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, std::string_view name)
-{
-    const auto reply = owned(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 bool belongsTo(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t pidAtom, qint64 pid)
 {
@@ -52,9 +36,9 @@ int closeWindowsOf(qint64 pid)
     if (xcb_connection_has_error(connection.get()))
         return 0;
     xcb_connection_t *const x = connection.get();
-    const xcb_atom_t pidAtom = atom(x, "_NET_WM_PID");
-    const xcb_atom_t protocols = atom(x, "WM_PROTOCOLS");
-    const xcb_atom_t deleteWindow = atom(x, "WM_DELETE_WINDOW");
+    const xcb_atom_t pidAtom = internAtom(x, "_NET_WM_PID");
+    const xcb_atom_t protocols = internAtom(x, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = internAtom(x, "WM_DELETE_WINDOW");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
     const auto tree = owned(xcb_query_tree_reply(x, xcb_query_tree(x, root), nullptr));
     if (!tree)
