@@ -190,8 +190,16 @@ void AttendanceMenuView::render()
         m_signInForm = buildSignInForm();
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_signInForm);
     }
-    if (m_signInForm)
+    if (m_signInForm) {
+        // Focus that Qt would hand on to the next button (which then draws its frame) stays where it is
+        // of use: the sign-in button turning off while signing in gives it to the password, the form
+        // going away once signed in gives it to the panel itself.
+        if (signedIn && m_signInForm->isAncestorOf(focusWidget()))
+            setFocus();
+        else if (!signedIn && focusWidget() == m_loginButton && !m_store.canLogin())
+            m_password->setFocus();
         setShown(m_signInForm, !signedIn);
+    }
     if (m_dashboard)
         setShown(m_dashboard, signedIn);
     setFixedWidth(signedIn ? signedInWidth : signedOutWidth);

@@ -11,6 +11,7 @@
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/X11Windows.h"
+#include "views/AttendanceMenuView.h"
 #include "views/DayDashboard.h"
 #include "worktime/ChinaCalendar.h"
 
@@ -304,6 +305,8 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
     QVERIFY(panel.height() > signedOutHeight);
     QVERIFY2(QTest::qWaitFor(placed), qPrintable(where()));
     QVERIFY(panel.isVisible());
+    // The panel keeps the focus the sign-in form had: no footer button takes it (and draws its frame).
+    QCOMPARE(panel.focusWidget(), panel.findChild<AttendanceMenuView *>());
 }
 
 void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()

@@ -166,6 +166,7 @@ void MenuViewTest::loginWhileBusyAndAfterAFailure()
     QCOMPARE(text(view, "errorLine"), "账号或密码错误");
     QVERIFY(part<QLabel>(view, "errorLine")->isVisible());
     QCOMPARE(part<QLineEdit>(view, "accountField")->text(), "zhang");
+    QCOMPARE(view.focusWidget(), part<QLineEdit>(view, "passwordField")); // to type it again
     save(view, "signed-out-login-failed");
 }
 
