@@ -22,3 +22,6 @@ constexpr int reportedPointNearPointer = 64;
 // top panel), above it otherwise, and always whole on the screen. The same for every size of the panel,
 // so a panel that grows stays attached to its item.
 QPoint panelPosition(const QRect &availableScreen, const StatusItemClick &click, const QSize &panel);
+
+// The largest panel that is whole on the screen, with the same margin to its edges.
+QSize panelMaximumSize(const QRect &availableScreen);

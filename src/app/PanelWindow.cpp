@@ -8,7 +8,47 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// As large as the panel's content, up to its maximum size: the scroll bar a taller content needs is
+// added beside the content, never over it.
+class FittingScrollArea : public QScrollArea
+{
+public:
+    explicit FittingScrollArea(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus); // the keys the panel's fields leave still scroll it
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewport()->setAutoFillBackground(false);
+    }
+
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return {};
+        QSize content = widget()->sizeHint().expandedTo(widget()->minimumSize()).boundedTo(widget()->maximumSize());
+        if (content.height() > maximumHeight())
+            content.rwidth() += verticalScrollBar()->sizeHint().width();
+        return content;
+    }
+
+protected:
+    bool viewportEvent(QEvent *event) override
+    {
+        // The content asks for a new size (signing in makes it wider and taller).
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::viewportEvent(event);
+    }
+};
+
+} // namespace
 
 PanelWindow::PanelWindow(AttendanceStore &store)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_store(store)
@@ -25,11 +65,27 @@ void PanelWindow::buildView()
 {
     if (m_view) {
         // Later, so that a menu of the old panel that is still open returns first.
+        if (m_scrollArea)
+            m_scrollArea->takeWidget();
         m_view->hide();
         m_view->deleteLater();
     }
-    m_view = new AttendanceMenuView(m_store, this);
-    layout()->addWidget(m_view);
+    m_view = new AttendanceMenuView(m_store);
+    if (m_scrollArea)
+        m_scrollArea->setWidget(m_view);
+    else
+        layout()->addWidget(m_view);
+}
+
+void PanelWindow::scrollContent()
+{
+    QWidget *const focused = focusWidget();
+    m_scrollArea = new FittingScrollArea(this);
+    m_scrollArea->setWidget(m_view);
+    layout()->addWidget(m_scrollArea);
+    m_scrollArea->show();
+    if (focused)
+        focused->setFocus(); // moving the content to the scroll area took it
 }
 
 void PanelWindow::changeEvent(QEvent *event)
@@ -54,7 +110,6 @@ void PanelWindow::keyPressEvent(QKeyEvent *event)
 void PanelWindow::popUp(std::optional<QPoint> reported)
 {
     m_click = {reported, QCursor::pos()};
-    adjustSize();
     place();
     show();
     raise();
@@ -66,8 +121,19 @@ void PanelWindow::place()
     const QScreen *screen = QGuiApplication::screenAt(m_click.pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    if (screen)
-        move(panelPosition(screen->availableGeometry(), m_click, size()));
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize maximum = panelMaximumSize(available);
+    // The panel takes the size of its content, up to the screen's: on a screen shorter than the panel (a
+    // small laptop at a large scale) its content scrolls instead of running off the screen. Most screens
+    // never need that, so the scroll area is made only then.
+    if (!m_scrollArea && m_view->sizeHint().height() > maximum.height())
+        scrollContent();
+    if (m_scrollArea)
+        m_scrollArea->setMaximumSize(maximum);
+    layout()->activate();
+    move(panelPosition(available, m_click, size()));
 }
 
 void PanelWindow::resizeEvent(QResizeEvent *event)

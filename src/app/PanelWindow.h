@@ -9,6 +9,7 @@
 
 class AttendanceMenuView;
 class AttendanceStore;
+class QScrollArea;
 
 // The frameless window that holds the panel. It is shown next to the status item and hides when it
 // loses focus or on Escape, like a menu; its window class and title stay fixed for compositor rules.
@@ -33,8 +34,10 @@ protected:
 private:
     void buildView();
     void place();
+    void scrollContent();
 
     AttendanceStore &m_store;
+    QScrollArea *m_scrollArea = nullptr; // made when the screen is too short for the panel
     AttendanceMenuView *m_view = nullptr;
     QElapsedTimer m_closedByFocusLoss;
     StatusItemClick m_click;

@@ -25,7 +25,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -51,6 +54,7 @@ private slots:
     void escapeClosesThePanel();
     void panelStaysByItsItemAsItGrows_data();
     void panelStaysByItsItemAsItGrows();
+    void panelScrollsOnAShortScreen();
     void menuOpensThePanelAndOffersTheUserActions();
     void panelFollowsADarkTheme();
     void serviceWordsStayText();
@@ -307,6 +311,46 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
     QVERIFY(panel.isVisible());
     // The panel keeps the focus the sign-in form had: no footer button takes it (and draws its frame).
     QCOMPARE(panel.focusWidget(), panel.findChild<AttendanceMenuView *>());
+}
+
+void MenuBarAppTest::panelScrollsOnAShortScreen()
+{
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    AttendanceMenuBarApp app;
+    app.store().setClock([this] { return m_now; });
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QCursor::setPos(1900, 10);
+    m_watcher->activate(1900, 10);
+    PanelWindow &panel = app.panel();
+    QTRY_VERIFY(panel.isVisible());
+    // A work area with room for the signed-out panel only, as on a small laptop at a large scale.
+    const QRect workArea(0, 0, 1920, panel.height() + 40);
+    setWorkArea(workArea);
+    const auto restore = qScopeGuard([] {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        setWorkArea(screen->geometry());
+        QTRY_COMPARE(screen->availableGeometry(), screen->geometry());
+    });
+    QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry(), workArea);
+
+    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
+    app.store().setUsername(QStringLiteral("zhang"));
+    app.store().setPassword(QStringLiteral("pw"));
+    QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
+    QTRY_VERIFY(app.store().day());
+
+    // Whole on the screen, as the X server has it; the content keeps its width and scrolls to its end.
+    QTRY_VERIFY(workArea.contains(windowGeometry(quint32(panel.winId()))) &&
+                windowGeometry(quint32(panel.winId())).size() == panel.size());
+    auto *scrollArea = panel.findChild<QScrollArea *>();
+    QVERIFY(scrollArea && scrollArea->verticalScrollBar()->isVisible());
+    QCOMPARE(scrollArea->viewport()->width(), 480);
+    QCOMPARE(scrollArea->widget()->width(), 480);
+    auto *refresh = panel.findChild<QToolButton *>("refreshButton");
+    QVERIFY(refresh->visibleRegion().isEmpty());
+    scrollArea->ensureWidgetVisible(refresh);
+    QVERIFY(!refresh->visibleRegion().isEmpty());
+    QCOMPARE(panel.focusWidget(), scrollArea->widget()); // moved into the scroll area with the focus
 }
 
 void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()

@@ -43,6 +43,8 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached_data()
         << at({1910, 1064}) << signedIn << QPoint(1920 - 6 - 480, 1064 - 6 - 640);
     QTest::newRow("taller than the room above the item") << at({1000, 600}) << signedIn << QPoint(760, 6);
     QTest::newRow("click below the screen") << at({1000, 2000}) << signedIn << QPoint(760, 1080 - 6 - 640);
+    QTest::newRow("top, screen shorter than the panel") << at({1000, 16}) << QSize(480, 1080) << QPoint(760, 6);
+    QTest::newRow("bottom, screen shorter than the panel") << at({1000, 1064}) << QSize(480, 1080) << QPoint(760, 6);
 
     // Which point the panel hangs from.
     QTest::newRow("no reported point") << StatusItemClick{std::nullopt, {1000, 16}} << signedIn << QPoint(760, 22);
@@ -62,6 +64,7 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
     QFETCH(StatusItemClick, click);
     QFETCH(QSize, panel);
     QFETCH(QPoint, position);
+    panel = panel.boundedTo(panelMaximumSize(screen)); // beyond it, the panel's content scrolls
     QCOMPARE(panelPosition(screen, click, panel), position);
     QVERIFY(screen.contains(QRect(position, panel)));
 }

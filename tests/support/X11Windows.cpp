@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -87,4 +88,18 @@ bool isReparented(quint32 window)
     xcb_connection_t *const x = connection.get();
     const auto tree = owned(xcb_query_tree_reply(x, xcb_query_tree(x, window), nullptr));
     return tree && tree->parent != tree->root;
+}
+
+void setWorkArea(const QRect &area)
+{
+    const Connection connection = connectToDisplay();
+    if (xcb_connection_has_error(connection.get()))
+        return;
+    xcb_connection_t *const x = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const uint32_t value[] = {uint32_t(area.x()), uint32_t(area.y()), uint32_t(area.width()), uint32_t(area.height())};
+    // Checked, so that the server has it before the connection closes.
+    std::free(
+        xcb_request_check(x, xcb_change_property_checked(x, XCB_PROP_MODE_REPLACE, root, internAtom(x, "_NET_WORKAREA"),
+                                                         XCB_ATOM_CARDINAL, 32, 4, value)));
 }

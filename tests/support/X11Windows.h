@@ -15,3 +15,6 @@ QRect windowGeometry(quint32 window);
 // Whether a window of ours has been taken in by another program's window: a classic tray docks an icon
 // by making it a child of its own window. On the X server of DISPLAY.
 bool isReparented(quint32 window);
+
+// Sets the work area a window manager announces on the X server of DISPLAY: the screen less its panels.
+void setWorkArea(const QRect &area);
