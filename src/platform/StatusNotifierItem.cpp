@@ -8,12 +8,19 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString itemPath = QStringLiteral("/StatusNotifierItem");
 constexpr int callTimeoutMs = 3000;
+// A watcher that drops the item right after taking it (GNOME's AppIndicator extension does when our
+// answers reach it before it has seen our name) takes it when asked again a moment later; one that
+// keeps dropping it is given up on.
+constexpr int registerAgainDelayMs = 1000;
+constexpr int registrationsAfterDropAllowed = 5;
 
 } // namespace
 
@@ -28,6 +35,7 @@ StatusNotifierItem::StatusNotifierItem(QString id, QObject *parent)
     connect(&m_watcherWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) {
                 m_registered = false;
+                m_registrationsAfterDrop = 0;
                 if (newOwner.isEmpty())
                     emit registrationSettled(false);
                 else
@@ -51,14 +59,31 @@ bool StatusNotifierItem::publish()
         !bus.registerObject(menuObjectPath(), m_menu, QDBusConnection::ExportAdaptors) ||
         !bus.registerService(m_serviceName))
         return false;
+    // Watchers name a dropped item by the name it registered with, or by its bus's own name, and may
+    // add its object path.
+    bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierItemUnregistered"), this,
+                SLOT(registerAgainIfDropped(QString)));
     registerWithWatcher();
     return true;
 }
 
+void StatusNotifierItem::registerAgainIfDropped(const QString &item)
+{
+    const QString service = item.section(QLatin1Char('/'), 0, 0);
+    if (!m_registered || (service != m_serviceName && service != QDBusConnection::sessionBus().baseService()))
+        return;
+    m_registered = false;
+    if (++m_registrationsAfterDrop > registrationsAfterDropAllowed) {
+        emit registrationSettled(false);
+        return;
+    }
+    QTimer::singleShot(registerAgainDelayMs, this, &StatusNotifierItem::registerWithWatcher);
+}
+
 void StatusNotifierItem::registerWithWatcher()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, QStringLiteral("/StatusNotifierWatcher"),
-                                                       watcherService, QStringLiteral("RegisterStatusNotifierItem"));
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
     call.setArguments({m_serviceName});
     auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, callTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *finished) {

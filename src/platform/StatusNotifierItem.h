@@ -15,8 +15,8 @@ class StatusNotifierItemAdaptor;
 // a one-line label (XAyatanaLabel, read by GNOME's AppIndicator extension, Ubuntu and MATE) and the same
 // text as title and tooltip (all that KDE, Budgie and waybar show). Its icon goes out both by name, from
 // a folder of its own (MATE's indicator applet reads nothing else), and as pixels. It registers with the
-// status-item watcher, and again whenever a watcher appears later: a panel started after the program
-// still shows it.
+// status-item watcher, and again whenever a watcher appears later (a panel started after the program
+// still shows it) or drops the item while the program runs.
 class StatusNotifierItem : public QObject
 {
     Q_OBJECT
@@ -55,6 +55,9 @@ signals:
     // After every answer of the watcher to our registration, and when the watcher goes away.
     void registrationSettled(bool registered);
 
+private slots:
+    void registerAgainIfDropped(const QString &item);
+
 private:
     void registerWithWatcher();
 
@@ -66,6 +69,7 @@ private:
     QList<QImage> m_iconImages;
     QString m_serviceName;
     bool m_registered = false;
+    int m_registrationsAfterDrop = 0; // for the current watcher
     StatusNotifierItemAdaptor *m_adaptor;
     DBusMenu *m_menu;
     QDBusServiceWatcher m_watcherWatcher;

@@ -23,6 +23,7 @@ private slots:
     void activateReachesTheItem_data();
     void activateReachesTheItem();
     void watcherAppearingLaterGetsTheItem();
+    void itemDroppedByTheWatcherRegistersAgain();
     void menuReachesThePanel();
     void menuBoundsWhatOtherProgramsSend();
 
@@ -153,6 +154,19 @@ void StatusNotifierItemTest::watcherAppearingLaterGetsTheItem()
     QVERIFY(!item.isRegisteredWithWatcher()); // no panel yet
 
     startWatcher(); // the panel starts after the program
+    QVERIFY(!waitForEvent("registered").isEmpty());
+    QTRY_VERIFY(item.isRegisteredWithWatcher());
+}
+
+void StatusNotifierItemTest::itemDroppedByTheWatcherRegistersAgain()
+{
+    startWatcher();
+    StatusNotifierItem item(QStringLiteral("dyx-attendance"));
+    QVERIFY(item.publish());
+    QVERIFY(!waitForEvent("registered").isEmpty());
+    QTRY_VERIFY(item.isRegisteredWithWatcher());
+
+    m_watcher->dropItem();
     QVERIFY(!waitForEvent("registered").isEmpty());
     QTRY_VERIFY(item.isRegisteredWithWatcher());
 }

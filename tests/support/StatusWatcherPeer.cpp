@@ -5,7 +5,8 @@
 // Activate, SecondaryActivate or XAyatanaSecondaryActivate (with a timestamp instead of the position);
 // {"menu":"layout"} → {"event":"menu","entries":[{"id":…,"label":…,"enabled":…,"separator":…,
 // "toggleType":…,"toggleState":… (-1 when absent)}, …]};
-// {"click":id} → sends the menu a "clicked" event for the entry.
+// {"click":id} → sends the menu a "clicked" event for the entry; {"drop":true} → drops the item
+// (StatusNotifierItemUnregistered with its name and path, as panels send it) → {"event":"dropped"}.
 // It quits when stdin closes.
 
 #include "PeerChannel.h"
@@ -118,6 +119,9 @@ public slots:
     void titleChanged() { printEvent({{"event", "title"}}); }
     void iconChanged() { printEvent({{"event", "icon"}}); }
 
+signals:
+    void StatusNotifierItemUnregistered(const QString &item);
+
 private:
     QString m_item;
 };
@@ -127,7 +131,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Watcher watcher;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllSlots) ||
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
         !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
         std::fputs("dyx-status-watcher-peer: cannot own org.kde.StatusNotifierWatcher\n", stderr);
         return 2;
@@ -152,6 +157,9 @@ int main(int argc, char *argv[])
                 {command.value("click").toInt(), QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
             bus.call(event, QDBus::Block, 3000);
             printEvent({{"event", "clicked"}});
+        } else if (command.contains("drop")) {
+            emit watcher.StatusNotifierItemUnregistered(watcher.item() + itemPath);
+            printEvent({{"event", "dropped"}});
         } else if (command.contains("activate")) {
             const QString method = command.value("method").toString();
             if (const QString token = command.value("token").toString(); !token.isEmpty()) {

@@ -48,6 +48,12 @@ void StatusWatcherProcess::click(int menuEntryId)
     waitForEvent("clicked");
 }
 
+void StatusWatcherProcess::dropItem()
+{
+    send({{"drop", true}});
+    waitForEvent("dropped");
+}
+
 void StatusWatcherProcess::activate(int x, int y, const QString &method, const QString &token)
 {
     send({{"activate", QJsonArray{x, y}}, {"method", method}, {"token", token}});

@@ -18,6 +18,8 @@ public:
     // The item's menu as the panel reads it.
     QJsonArray menu();
     void click(int menuEntryId);
+    // Drops the item, as a panel may while both run (StatusNotifierItemUnregistered).
+    void dropItem();
     // A click as a panel reports it: Activate (x, y), SecondaryActivate (x, y) or, from the indicator
     // applets, XAyatanaSecondaryActivate (a timestamp, no position).
     // With a token, handed over first, as a Wayland desktop does.
