@@ -169,22 +169,25 @@ void AttendanceMenuBarApp::updateMenu()
 void AttendanceMenuBarApp::useClassicTrayIfNeeded(bool statusItemRegistered)
 {
     if (statusItemRegistered) {
+        m_statusItemShown = true;
         m_classicTray.reset();
         m_classicMenu.reset();
         return;
     }
     if (m_classicTray)
         return;
-    // Nowhere to show the title yet: the panel stands in. The icon is shown all the same, since Qt docks
-    // it into a classic tray that starts later (autostart often beats the panel) only if it was shown.
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // Nowhere to show the title yet: the panel stands in. Not when the status area goes away later, as
+    // it does for a moment when the desktop's panel restarts. The icon is shown all the same, since Qt
+    // docks it into a classic tray that starts later (autostart often beats the panel) only if it was
+    // shown.
+    if (!m_statusItemShown && !QSystemTrayIcon::isSystemTrayAvailable())
         showPanel();
     m_classicMenu = std::make_unique<QMenu>();
     m_classicTray = std::make_unique<QSystemTrayIcon>(this);
     m_classicTray->setContextMenu(m_classicMenu.get());
     connect(m_classicMenu.get(), &QMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);
     connect(m_classicTray.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick)
             togglePanel(m_classicTray->geometry().center());
     });
     m_iconLook.reset();

@@ -45,6 +45,7 @@ private:
 
     std::unique_ptr<StatusNotifierItem> m_statusItem;
     bool m_statusItemPublished;
+    bool m_statusItemShown = false; // a status area has taken the item at least once
     AttendanceStore m_store;
     std::unique_ptr<PanelWindow> m_panel;
     std::unique_ptr<QSystemTrayIcon> m_classicTray;

@@ -49,6 +49,7 @@ private slots:
     void iconLook();
     void iconCarriesTheDay();
     void iconDocksIntoALateClassicTray();
+    void panelStaysClosedWhileTheStatusAreaRestarts();
     void activateTogglesThePanel_data();
     void activateTogglesThePanel();
     void escapeClosesThePanel();
@@ -200,13 +201,14 @@ void MenuBarAppTest::iconDocksIntoALateClassicTray()
 {
     const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
     QVERIFY2(!trayer.isEmpty(), "trayer (a classic system tray) is not installed; see scripts/install-deps");
-    const auto docked = [] {
+    const auto trayWidget = []() -> QWidget * {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() == QLatin1String("QSystemTrayIconSys") && widget->isVisible())
-                return isReparented(widget->winId());
+                return widget;
         }
-        return false;
+        return nullptr;
     };
+    const auto docked = [&] { return trayWidget() && isReparented(trayWidget()->winId()); };
     m_watcher.reset(); // neither a status-item watcher …
     const auto app = startedApp();
     QTRY_VERIFY(app->panel().isVisible()); // … nor a tray: the panel stands in
@@ -219,8 +221,26 @@ void MenuBarAppTest::iconDocksIntoALateClassicTray()
     QSystemTrayIcon *icon = app->findChild<QSystemTrayIcon *>();
     QVERIFY(icon);
     QCOMPARE(icon->toolTip(), app->store().menuTitle());
+    QTest::mouseClick(trayWidget(), Qt::MiddleButton); // as a click does, a middle click toggles the panel
+    QTRY_VERIFY(!app->panel().isVisible());
+    QTest::mouseClick(trayWidget(), Qt::MiddleButton);
+    QTRY_VERIFY(app->panel().isVisible());
     tray.terminate();
     QVERIFY(tray.waitForFinished());
+}
+
+void MenuBarAppTest::panelStaysClosedWhileTheStatusAreaRestarts()
+{
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    m_watcher.reset(); // the desktop's panel goes away …
+    QTRY_VERIFY(app->findChild<QSystemTrayIcon *>());
+    QVERIFY(!app->panel().isVisible());
+    m_watcher = std::make_unique<StatusWatcherProcess>(); // … and comes back
+    QVERIFY(m_watcher->start());
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QTRY_VERIFY(!app->findChild<QSystemTrayIcon *>());
+    QVERIFY(!app->panel().isVisible());
 }
 
 void MenuBarAppTest::activateTogglesThePanel_data()
