@@ -94,7 +94,10 @@ QList<TrayIconLook> allTrayIconLooks()
 
 QString trayIconName(const TrayIconLook &look)
 {
-    QString name = QStringLiteral(DYX_PROGRAM_NAME "-") + attendanceStateName(look.state);
+    // Joined with "_": a panel that looks the name up in the desktop's icon theme before the item's own
+    // folder (LXQt's) cuts it at each "-" until something matches, and a cut to the program's name would
+    // find the program's installed icon instead of the day's.
+    QString name = QStringLiteral(DYX_PROGRAM_NAME "_") + attendanceStateName(look.state);
     if (look.progress)
         name += QStringLiteral("-%1").arg(*look.progress, 2, 10, QLatin1Char('0'));
     return name;

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -171,17 +172,17 @@ void MenuBarAppTest::iconCarriesTheDay()
     const auto iconName = [&] { return m_watcher->property("IconName").value("value").toString(); };
 
     // 330 minutes of the 450 of 7.5h: eight twelfths.
-    QCOMPARE(iconName(), "dyx-attendance-at-work-08");
+    QCOMPARE(iconName(), "dyx-attendance_at-work-08");
     const TrayIconLook eightTwelfths{AttendanceState::AtWork, 8};
     QList<QSize> sizes = QIcon::fromTheme(iconName()).availableSizes(); // as a panel's lookup finds them
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     QCOMPARE(sizes, (QList<QSize>{{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}}));
-    QCOMPARE(QImage(folder + "/hicolor/22x22/apps/dyx-attendance-at-work-08.png"),
+    QCOMPARE(QImage(folder + "/hicolor/22x22/apps/dyx-attendance_at-work-08.png"),
              trayIconImage(eightTwelfths, 22).convertToFormat(QImage::Format_ARGB32));
 
     // 16:40: 370 of 450. 18:00: 7.5h reached, 450 of the 540 of 9h.
-    for (const auto &[utc, name] : {std::pair{"2024-05-06T08:40:00Z", "dyx-attendance-at-work-09"},
-                                    std::pair{"2024-05-06T10:00:00Z", "dyx-attendance-at-work-10"}}) {
+    for (const auto &[utc, name] : {std::pair{"2024-05-06T08:40:00Z", "dyx-attendance_at-work-09"},
+                                    std::pair{"2024-05-06T10:00:00Z", "dyx-attendance_at-work-10"}}) {
         app->store().setClock([at = QDateTime::fromString(utc, Qt::ISODate)] { return at; });
         emit app->store().changed(); // the store's minute tick
         QVERIFY(!m_watcher->waitForEvent("icon").isEmpty());
@@ -191,9 +192,24 @@ void MenuBarAppTest::iconCarriesTheDay()
 
     app->store().logout();
     QVERIFY(!m_watcher->waitForEvent("icon").isEmpty());
-    QCOMPARE(iconName(), "dyx-attendance-signed-out");
+    QCOMPARE(iconName(), "dyx-attendance_signed-out");
     QVERIFY(!QIcon::fromTheme(iconName()).isNull());
     QCOMPARE(m_watcher->property("ToolTip").value("signature").toString(), "(sa(iiay)ss)");
+
+    // A panel that looks the name up in the desktop's theme first (LXQt) finds nothing there, not even
+    // by cutting the name at its dashes as Qt does: not the program's own icon, installed there.
+    QTemporaryDir installed;
+    QDir(installed.path()).mkpath(QStringLiteral("hicolor/48x48/apps"));
+    QFile index(installed.filePath(QStringLiteral("hicolor/index.theme")));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n[48x48/apps]\nSize=48\n");
+    index.close();
+    QVERIFY(trayIconImage(eightTwelfths, 48)
+                .save(installed.filePath(QStringLiteral("hicolor/48x48/apps/dyx-attendance.png"))));
+    QIcon::setThemeSearchPaths({installed.path()});
+    QVERIFY(!QIcon::fromTheme(QStringLiteral("dyx-attendance")).isNull());
+    for (const TrayIconLook &look : allTrayIconLooks())
+        QVERIFY2(QIcon::fromTheme(trayIconName(look)).isNull(), qPrintable(trayIconName(look)));
     QIcon::setThemeSearchPaths({});
 }
 
