@@ -46,6 +46,7 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(QString IconThemePath READ iconThemePath)
     Q_PROPERTY(SniIconPixmapList IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString IconAccessibleDesc READ iconAccessibleDescription)
     Q_PROPERTY(SniToolTip ToolTip READ toolTip)
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
@@ -65,6 +66,8 @@ public:
     QString iconName() const;
     QString iconThemePath() const;
     SniIconPixmapList iconPixmap() const;
+    // What the icon shows, for screen readers; GNOME's AppIndicator extension asks for it with each icon.
+    QString iconAccessibleDescription() const { return title(); }
     SniToolTip toolTip() const;
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const;

@@ -57,6 +57,7 @@ void StatusNotifierItemTest::itemRegistersWithItsLabel()
     QTRY_VERIFY(item.isRegisteredWithWatcher());
     QCOMPARE(property("XAyatanaLabel").value("value").toString(), "考勤 登录");
     QCOMPARE(property("Title").value("value").toString(), "考勤 登录");
+    QCOMPARE(property("IconAccessibleDesc").value("value").toString(), "考勤 登录");
     QCOMPARE(property("XAyatanaLabelGuide").value("value").toString(), "已打卡 10时00分");
     QCOMPARE(property("Id").value("value").toString(), "dyx-attendance");
     QCOMPARE(property("ToolTip").value("signature").toString(), "(sa(iiay)ss)");
