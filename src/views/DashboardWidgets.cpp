@@ -2,7 +2,6 @@
 
 #include "views/PanelStyle.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -188,12 +187,13 @@ void setShown(QWidget *widget, bool shown)
 
 QWidget *horizontalDivider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
+    // A filled strip, not a drawn line: at a fractional scale (125 %, 150 %) a line drawn along the
+    // strip's edge falls outside it at every other position and vanishes.
+    auto *line = new QWidget(parent);
     line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
     QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, PanelStyle::opacity(PanelStyle::primary(parent), 0.12));
+    palette.setColor(QPalette::Window, PanelStyle::opacity(PanelStyle::primary(parent), 0.12));
     line->setPalette(palette);
     return line;
 }

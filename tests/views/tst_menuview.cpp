@@ -39,6 +39,8 @@ private slots:
     void cardTicksOnlyWhileShown();
     void cardTurnsWithTheClocksSecond();
     void longNameStaysOnOneLine();
+    void dividerShowsAtEveryScale_data();
+    void dividerShowsAtEveryScale();
 
 private:
     // A store signed in with the stand-in's answer to its first fetch (none when `reply` is empty).
@@ -363,4 +365,32 @@ void MenuViewTest::longNameStaysOnOneLine()
 }
 
 QTEST_MAIN(MenuViewTest)
+void MenuViewTest::dividerShowsAtEveryScale_data()
+{
+    QTest::addColumn<double>("scale");
+    for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+        QTest::addRow("%d %%", int(scale * 100)) << scale;
+}
+
+void MenuViewTest::dividerShowsAtEveryScale()
+{
+    // Drawn as the panel's window is, at the screen's scale, at whatever height the layout puts it.
+    QFETCH(double, scale);
+    for (int y = 0; y < 4; ++y) {
+        QWidget section;
+        section.resize(40, 8);
+        QPalette white = section.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        section.setPalette(white);
+        horizontalDivider(&section)->setGeometry(0, y, 40, 1);
+        QImage image(QSize(40, 8) * scale, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(scale);
+        section.render(&image);
+        int rowsDrawn = 0;
+        for (int row = 0; row < image.height(); ++row)
+            rowsDrawn += image.pixel(image.width() / 2, row) != qRgb(255, 255, 255);
+        QVERIFY2(rowsDrawn > 0, qPrintable(QStringLiteral("not drawn at %1").arg(y)));
+    }
+}
+
 #include "tst_menuview.moc"
