@@ -111,9 +111,9 @@ PanelWindow &AttendanceMenuBarApp::panel()
     return *m_panel;
 }
 
-void AttendanceMenuBarApp::showPanel(std::optional<QPoint> reported)
+void AttendanceMenuBarApp::showPanel()
 {
-    panel().popUp(reported);
+    panel().popUpFromScreenEdge();
 }
 
 void AttendanceMenuBarApp::togglePanel(std::optional<QPoint> reported)

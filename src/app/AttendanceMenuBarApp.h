@@ -33,8 +33,9 @@ public:
     AttendanceStore &store() { return m_store; }
     // The panel window, made on first use.
     PanelWindow &panel();
-    // At the point the status area reports for a click on the item, or at the pointer.
-    void showPanel(std::optional<QPoint> reported = std::nullopt);
+    // Opened away from the item (its menu, a second start): from the screen's edge nearest the pointer.
+    void showPanel();
+    // For a click on the item: at the point the status area reports for it, or at the pointer.
     void togglePanel(std::optional<QPoint> reported = std::nullopt);
 
 private:

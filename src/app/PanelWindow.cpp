@@ -109,7 +109,17 @@ void PanelWindow::keyPressEvent(QKeyEvent *event)
 
 void PanelWindow::popUp(std::optional<QPoint> reported)
 {
-    m_click = {reported, QCursor::pos()};
+    open({reported, QCursor::pos()});
+}
+
+void PanelWindow::popUpFromScreenEdge()
+{
+    open({std::nullopt, QCursor::pos(), false});
+}
+
+void PanelWindow::open(const PanelOpening &opening)
+{
+    m_opening = opening;
     place();
     show();
     raise();
@@ -118,7 +128,7 @@ void PanelWindow::popUp(std::optional<QPoint> reported)
 
 void PanelWindow::place()
 {
-    const QScreen *screen = QGuiApplication::screenAt(m_click.pointer);
+    const QScreen *screen = QGuiApplication::screenAt(m_opening.pointer);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -133,7 +143,7 @@ void PanelWindow::place()
     if (m_scrollArea)
         m_scrollArea->setMaximumSize(maximum);
     layout()->activate();
-    move(panelPosition(available, m_click, size()));
+    move(panelPosition(available, m_opening, size()));
 }
 
 void PanelWindow::resizeEvent(QResizeEvent *event)

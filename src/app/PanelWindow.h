@@ -24,6 +24,9 @@ public:
     // pointer.
     void popUp(std::optional<QPoint> reported);
     void toggle(std::optional<QPoint> reported);
+    // Shows the panel opened away from the item (its menu, a second start): from the edge of the screen
+    // nearest the pointer.
+    void popUpFromScreenEdge();
 
 protected:
     bool event(QEvent *event) override;
@@ -33,6 +36,7 @@ protected:
 
 private:
     void buildView();
+    void open(const PanelOpening &opening);
     void place();
     void scrollContent();
 
@@ -40,5 +44,5 @@ private:
     QScrollArea *m_scrollArea = nullptr; // made when the screen is too short for the panel
     AttendanceMenuView *m_view = nullptr;
     QElapsedTimer m_closedByFocusLoss;
-    StatusItemClick m_click;
+    PanelOpening m_opening;
 };

@@ -406,8 +406,11 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     QCOMPARE(toggle(0), -1);
     QCOMPARE(toggle(6), -1);
 
+    QCursor::setPos(1000, 300); // on the entry, in a menu under a top panel
     m_watcher->click(entries.at(0)["id"].toInt());
     QTRY_VERIFY(app->panel().isVisible());
+    // Hanging from the top edge, as from the item, not from the entry.
+    QTRY_COMPARE(windowGeometry(quint32(app->panel().winId())).top(), 6);
 
     // Both switches are checkmarks, on and off.
     QCOMPARE(toggle(5), 1);

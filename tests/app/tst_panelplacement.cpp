@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(StatusItemClick)
+Q_DECLARE_METATYPE(PanelOpening)
 
 class PanelPlacementTest : public QObject
 {
@@ -19,7 +19,7 @@ const QRect screen(0, 0, 1920, 1080);
 const QSize signedOut(380, 300);
 const QSize signedIn(480, 640);
 
-StatusItemClick at(QPoint point)
+PanelOpening at(QPoint point)
 {
     return {point, point};
 }
@@ -28,7 +28,7 @@ StatusItemClick at(QPoint point)
 
 void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached_data()
 {
-    QTest::addColumn<StatusItemClick>("click");
+    QTest::addColumn<PanelOpening>("opening");
     QTest::addColumn<QSize>("panel");
     QTest::addColumn<QPoint>("position");
 
@@ -47,25 +47,31 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached_data()
     QTest::newRow("bottom, screen shorter than the panel") << at({1000, 1064}) << QSize(480, 1080) << QPoint(760, 6);
 
     // Which point the panel hangs from.
-    QTest::newRow("no reported point") << StatusItemClick{std::nullopt, {1000, 16}} << signedIn << QPoint(760, 22);
+    QTest::newRow("no reported point") << PanelOpening{std::nullopt, {1000, 16}} << signedIn << QPoint(760, 22);
     QTest::newRow("reported point near the pointer")
-        << StatusItemClick{QPoint(1000 - reportedPointNearPointer, 16), {1000, 16}} << signedIn
+        << PanelOpening{QPoint(1000 - reportedPointNearPointer, 16), {1000, 16}} << signedIn
         << QPoint(1000 - reportedPointNearPointer - 240, 22);
     QTest::newRow("reported point just too far from the pointer")
-        << StatusItemClick{QPoint(1000 - reportedPointNearPointer - 1, 16), {1000, 16}} << signedIn << QPoint(760, 22);
+        << PanelOpening{QPoint(1000 - reportedPointNearPointer - 1, 16), {1000, 16}} << signedIn << QPoint(760, 22);
     QTest::newRow("applet-relative point, item top right")
-        << StatusItemClick{QPoint(0, 25), {1900, 12}} << signedIn << QPoint(1920 - 6 - 480, 18);
+        << PanelOpening{QPoint(0, 25), {1900, 12}} << signedIn << QPoint(1920 - 6 - 480, 18);
     QTest::newRow("applet-relative point, item bottom right")
-        << StatusItemClick{QPoint(0, 25), {1900, 1068}} << signedIn << QPoint(1920 - 6 - 480, 1068 - 6 - 640);
+        << PanelOpening{QPoint(0, 25), {1900, 1068}} << signedIn << QPoint(1920 - 6 - 480, 1068 - 6 - 640);
+
+    // Opened away from the item: from the screen's edge nearest the pointer.
+    QTest::newRow("from the item's menu, under a top panel")
+        << PanelOpening{std::nullopt, {1000, 60}, false} << signedIn << QPoint(760, 6);
+    QTest::newRow("from the item's menu, over a bottom panel")
+        << PanelOpening{std::nullopt, {1000, 800}, false} << signedIn << QPoint(760, 1080 - 6 - 640);
 }
 
 void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
 {
-    QFETCH(StatusItemClick, click);
+    QFETCH(PanelOpening, opening);
     QFETCH(QSize, panel);
     QFETCH(QPoint, position);
     panel = panel.boundedTo(panelMaximumSize(screen)); // beyond it, the panel's content scrolls
-    QCOMPARE(panelPosition(screen, click, panel), position);
+    QCOMPARE(panelPosition(screen, opening, panel), position);
     QVERIFY(screen.contains(QRect(position, panel)));
 }
 
