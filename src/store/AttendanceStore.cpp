@@ -79,6 +79,14 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
             [this] { startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); }); });
     m_ticker = repeatingTimer(60'000, this);
     connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
+    // The title turns with the worked minute, not when the ticker next comes round. Every announcement,
+    // its own included, arms it afresh from the wall clock: its timer's clock stands still while the
+    // computer sleeps.
+    m_titleTimer = new QTimer(this);
+    m_titleTimer->setSingleShot(true);
+    m_titleTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_titleTimer, &QTimer::timeout, this, &AttendanceStore::changed);
+    connect(this, &AttendanceStore::changed, this, &AttendanceStore::scheduleTitleChange);
     startDetached(this, [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
 }
 
@@ -86,6 +94,8 @@ AttendanceStore::~AttendanceStore()
 {
     if (m_ticker)
         m_ticker->stop();
+    if (m_titleTimer)
+        m_titleTimer->stop();
     if (m_reminderTimer)
         m_reminderTimer->stop();
 }
@@ -104,6 +114,26 @@ void AttendanceStore::tick()
     if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
         return;
     startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
+}
+
+void AttendanceStore::scheduleTitleChange()
+{
+    const QDateTime now = this->now();
+    const std::optional<QDateTime> next = nextMenuTitleChange(m_token.has_value(), m_day, now);
+    if (!next) {
+        m_titleTimer->stop();
+        return;
+    }
+    // A moment past the turn, so that the wall clock has surely reached it when the timer fires.
+    constexpr qint64 pastTheTurnMs = 2;
+    m_titleTimer->start(std::chrono::milliseconds(now.msecsTo(*next) + pastTheTurnMs));
+}
+
+void AttendanceStore::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+    if (m_titleTimer)
+        scheduleTitleChange();
 }
 
 void AttendanceStore::setUsername(const QString &username)

@@ -57,7 +57,7 @@ public:
     const QString &reminderMessage() const { return m_reminderMessage; }
 
     // The source of "now"; the current UTC time unless a test pins it.
-    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setClock(Clock clock);
     QDateTime now() const { return m_clock(); }
 
     // Work time of today's record at an instant (see worktime/).
@@ -65,7 +65,8 @@ public:
     QString elapsedText(const QDateTime &now) const;
     QString departureText(double target, const QDateTime &now) const;
 
-    // The tray's title now; re-read it on every changed().
+    // The tray's title now; re-read it on every changed(), which with polling also comes as the worked
+    // minute turns.
     QString menuTitle() const;
 
     // Takes what the keychain holds: the token, or a message saying why it could not be read.
@@ -119,6 +120,8 @@ private slots:
     void tick();
 
 private:
+    // Arms the title's timer for the next turn of the title with the clock, or stops it when none is due.
+    void scheduleTitleChange();
     QCoro::Task<> prepareNotifications();
     QCoro::Task<> restoreToken(Keychain::Prompting prompting);
     QCoro::Task<> saveToken(QString token);
@@ -154,6 +157,7 @@ private:
     QString m_reminderMessage;
     AttendanceAPI *m_api; // a child, so calls in flight are aborted only after this store is gone
     QTimer *m_ticker = nullptr;
+    QTimer *m_titleTimer = nullptr;                 // only while polling
     FeishuLoginController *m_feishuLogin = nullptr; // the open web sign-in
     QDateTime m_lastRefresh;
     QTimer *m_reminderTimer = nullptr;

@@ -33,6 +33,13 @@ QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, boo
     return workedTitle(*WorkTime::workedMinutes(day, now));
 }
 
+std::optional<QDateTime> nextMenuTitleChange(bool signedIn, const std::optional<AttendanceDay> &day,
+                                             const QDateTime &now)
+{
+    // Signed in with a record, the title is the whole minutes worked, or says that there are none.
+    return signedIn ? WorkTime::nextWorkedMinute(day, now) : std::nullopt;
+}
+
 QString widestMenuTitle()
 {
     // Measured in display columns: a CJK character takes two, a digit or space one.

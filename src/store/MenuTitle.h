@@ -11,6 +11,10 @@
 // The short title the tray shows at all times: the first state that applies of signed out, syncing, no
 // record, a record that cannot be trusted for now (another day's), or the worked time.
 QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, bool isBusy, const QDateTime &now);
+// When that title next changes with the clock alone; absent when only a change of its other inputs can
+// change it.
+std::optional<QDateTime> nextMenuTitleChange(bool signedIn, const std::optional<AttendanceDay> &day,
+                                             const QDateTime &now);
 
 // One title of each shape, its digits at their widest, for a label that must not change width.
 QStringList menuTitleSamples();

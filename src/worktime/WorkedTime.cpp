@@ -26,6 +26,12 @@ double countingCap(const AttendanceDay &day)
     return isTrue(day.approvedHome) ? homeWorkCap : workCap;
 }
 
+// Whether the worked time still grows with the clock, rather than being the service's total.
+bool isCounting(const AttendanceDay &day)
+{
+    return !isTrue(day.approvedOut) && day.first && !day.last;
+}
+
 bool isRecordOf(const std::optional<AttendanceDay> &day, const QDateTime &now)
 {
     return day && day->date == dayFormatter().string(now);
@@ -56,7 +62,7 @@ std::optional<double> workedMinutes(const std::optional<AttendanceDay> &day, con
     if (!isRecordOf(day, now))
         return std::nullopt;
     // Once there is a last punch, or the employee is out on approval, the service's total is the answer.
-    if (isTrue(day->approvedOut) || !day->first || day->last)
+    if (!isCounting(*day))
         return day->totalMinutes;
     const std::optional<double> worked = workMinutes(*day->first, now);
     if (!worked)
@@ -89,6 +95,35 @@ std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, 
         remaining -= available;
     }
     return std::nullopt;
+}
+
+std::optional<QDateTime> nextWorkedMinute(const std::optional<AttendanceDay> &day, const QDateTime &now)
+{
+    const std::optional<double> worked = workedMinutes(day, now);
+    if (!worked)
+        return std::nullopt;
+    // At midnight the record stops being today's.
+    const ChinaCalendar &china = chinaCalendar();
+    const QDateTime dayEnd = china.local(now).date().addDays(1).startOfDay(china.timeZone).toUTC();
+    if (!isCounting(*day))
+        return dayEnd;
+    const double shown = std::floor(*worked);
+    const std::optional<QDateTime> reached = departureDate(day, shown + 1, now);
+    if (!reached)
+        return dayEnd;
+    // The worked time moves only as the clock's second turns, and rounding in its sums may hold the
+    // whole minute back to the following second. A figure that neither second moves (beyond any real
+    // day) waits for the day's end rather than waking every second.
+    const QDateTime later = std::max(*reached, now.addMSecs(1));
+    const QDateTime wholeSecond = later.addMSecs(later.time().msec() == 0 ? 0 : 1000 - later.time().msec());
+    for (const QDateTime &at : {wholeSecond, wholeSecond.addSecs(1)}) {
+        if (at >= dayEnd)
+            break;
+        const std::optional<double> then = workedMinutes(day, at);
+        if (!then || std::floor(*then) != shown)
+            return at;
+    }
+    return dayEnd;
 }
 
 } // namespace WorkTime

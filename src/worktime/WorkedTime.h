@@ -23,4 +23,8 @@ std::optional<double> workedMinutes(const std::optional<AttendanceDay> &day, con
 // target is out of reach today.
 std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, double target, const QDateTime &now);
 
+// The first instant after `now` at which today's worked time shows another whole number of minutes, or
+// none at all once the Shanghai day is over; absent when there is no worked time now.
+std::optional<QDateTime> nextWorkedMinute(const std::optional<AttendanceDay> &day, const QDateTime &now);
+
 } // namespace WorkTime

@@ -1,5 +1,5 @@
 // The work-time arithmetic, its texts and the title, over any day record and instant: finite figures,
-// no undefined behaviour, and no minus sign in any text.
+// no undefined behaviour, no minus sign in any text, and a next turn of the title that lies ahead.
 
 #include "FuzzSupport.h"
 
@@ -110,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkText(metric.title);
     checkText(metric.value);
     checkText(menuTitleFor(true, day, false, now));
+    // Strictly later, and within the day: a timer armed for it never fires at once, over and over.
+    const std::optional<QDateTime> next = nextMenuTitleChange(true, day, now);
+    FUZZ_CHECK(!next || (*next > now && *next <= now.addDays(1)));
     if (worked)
         checkText(WorkTime::durationText(*worked));
     return 0;

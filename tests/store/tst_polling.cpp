@@ -3,6 +3,7 @@
 #include "service/Keychain.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/TitleHistory.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,6 +22,7 @@ private slots:
     void tickFetchesSixtySecondsAfterTheLastSuccess();
     void tickWhileBusyFetchesNothing();
     void tickAfterAFailedFetchFetches();
+    void titleTurnsWithTheWorkedMinute();
     void destroyedStoreStartsNothing();
 
 private:
@@ -123,6 +125,19 @@ void PollingTest::tickAfterAFailedFetchFetches()
     QVERIFY(m_standin.waitForRequests(1));
     QTRY_VERIFY(!store->isBusy());
     QVERIFY(store->message().isEmpty());
+}
+
+void PollingTest::titleTurnsWithTheWorkedMinute()
+{
+    const auto store = startedStore();
+    // A clock running on from 0.6 s before the worked minute turns; the ticker comes round a minute
+    // after the store started.
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2024-05-06T11:04:59.400+08:00"), Qt::ISODate);
+    QElapsedTimer running;
+    running.start();
+    store->setClock([start, running] { return start.addMSecs(running.elapsed()); });
+    const TitleHistory titles(*store);
+    QTRY_COMPARE_WITH_TIMEOUT(titles.text(), "已打卡 2时4分 → 已打卡 2时5分", 3000);
 }
 
 void PollingTest::destroyedStoreStartsNothing()

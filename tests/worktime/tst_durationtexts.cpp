@@ -137,17 +137,21 @@ void DurationTextsTest::title_data()
     QTest::addColumn<bool>("busy");
     QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QDateTime>("changes"); // with the clock alone; invalid: never
 
     const Record atWork{"09:00"};
-    QTest::newRow("signed out") << false << true << atWork << true << at("15:00") << "考勤 登录";
-    QTest::newRow("syncing") << true << false << Record{} << true << at("15:00") << "考勤 同步中";
-    QTest::newRow("no data") << true << false << Record{} << false << at("15:00") << "考勤 暂无数据";
+    const QDateTime midnight = at("00:00", "2024-05-07");
+    QTest::newRow("signed out") << false << true << atWork << true << at("15:00") << "考勤 登录" << QDateTime();
+    QTest::newRow("syncing") << true << false << Record{} << true << at("15:00") << "考勤 同步中" << QDateTime();
+    QTest::newRow("no data") << true << false << Record{} << false << at("15:00") << "考勤 暂无数据" << QDateTime();
     QTest::newRow("yesterday's record after midnight")
-        << true << true << atWork << false << at("00:00:30", "2024-05-07") << "考勤 数据待核对";
-    QTest::newRow("worked time, busy refresh") << true << true << atWork << true << at("17:35:54") << "已打卡 7时5分";
-    QTest::newRow("under a minute") << true << true << atWork << false << at("09:00:24") << "已打卡 0时0分";
+        << true << true << atWork << false << at("00:00:30", "2024-05-07") << "考勤 数据待核对" << QDateTime();
+    QTest::newRow("worked time, busy refresh")
+        << true << true << atWork << true << at("17:35:54") << "已打卡 7时5分" << at("17:36:00");
+    QTest::newRow("under a minute") << true << true << atWork << false << at("09:00:24") << "已打卡 0时0分"
+                                    << at("09:01:00");
     QTest::newRow("service total beyond any day")
-        << true << true << Record{"09:00", "18:30", 1e20} << false << at("19:00") << "已打卡 1000000时0分";
+        << true << true << Record{"09:00", "18:30", 1e20} << false << at("19:00") << "已打卡 1000000时0分" << midnight;
 }
 
 void DurationTextsTest::title()
@@ -158,8 +162,17 @@ void DurationTextsTest::title()
     QFETCH(bool, busy);
     QFETCH(QDateTime, now);
 
+    QFETCH(QString, title);
+    QFETCH(QDateTime, changes);
+
     const std::optional<AttendanceDay> day = hasRecord ? std::optional(record.day()) : std::nullopt;
-    QTEST(menuTitleFor(signedIn, day, busy, now), "title");
+    QCOMPARE(menuTitleFor(signedIn, day, busy, now), title);
+    QCOMPARE(nextMenuTitleChange(signedIn, day, now).value_or(QDateTime()), changes);
+    if (changes.isValid()) {
+        // The title holds up to the instant given, and changes then.
+        QCOMPARE(menuTitleFor(signedIn, day, busy, changes.addMSecs(-1)), title);
+        QVERIFY(menuTitleFor(signedIn, day, busy, changes) != title);
+    }
 }
 
 QTEST_GUILESS_MAIN(DurationTextsTest)

@@ -18,6 +18,8 @@ private slots:
     void worked();
     void departure_data();
     void departure();
+    void nextWorkedMinute_data();
+    void nextWorkedMinute();
     void noRecordHasNoWorkedTime();
 };
 
@@ -100,10 +102,49 @@ void WorkedTimeTest::departure()
     QCOMPARE(*reached, at(departure));
 }
 
+void WorkedTimeTest::nextWorkedMinute_data()
+{
+    QTest::addColumn<Record>("record");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QDateTime>("next"); // invalid: absent
+
+    const QDateTime midnight = at("00:00", "2024-05-07");
+    QTest::newRow("mid-minute") << Record{"09:00"} << "10:15:30.250" << at("10:16:00");
+    QTest::newRow("on the turn, the next minute") << Record{"09:00"} << "10:16" << at("10:17:00");
+    QTest::newRow("seconds of the punch carry") << Record{"09:00:20"} << "10:15:30" << at("10:16:20");
+    // 08:37:11 gives 6.999… worked minutes in floating point: the shown minute turns a second later.
+    QTest::newRow("rounding holds the turn a second") << Record{"08:30:11"} << "08:36:48" << at("08:37:12");
+    QTest::newRow("leave seconds") << Record{"09:00", {}, 0, 0.5} << "10:15:00" << at("10:15:30");
+    QTest::newRow("before the day window") << Record{"08:00"} << "08:10" << at("08:31:00");
+    QTest::newRow("clock behind the punch") << Record{"10:00"} << "09:59" << at("10:01:00");
+    QTest::newRow("last minute before lunch") << Record{"09:00"} << "12:29:59" << at("12:30:00");
+    QTest::newRow("lunch pauses the count") << Record{"09:00"} << "12:30" << at("14:01:00");
+    QTest::newRow("supper pauses the count") << Record{"09:00"} << "18:45" << at("19:01:00");
+    QTest::newRow("cap reached: the day's end") << Record{"08:00"} << "19:30" << midnight;
+    QTest::newRow("day window over: the day's end") << Record{"14:00"} << "22:40" << midnight;
+    QTest::newRow("punched out: the day's end") << Record{"09:00", "18:00", 480} << "18:30" << midnight;
+    QTest::newRow("approved out: the day's end") << Record{"09:00", {}, 300, 0, false, true} << "15:00" << midnight;
+    QTest::newRow("no first punch: the day's end") << Record{} << "15:00" << midnight;
+    QTest::newRow("record of yesterday") << Record{"09:00", {}, 0, 0, false, false, "2024-05-05"} << "15:00"
+                                         << QDateTime();
+    QTest::newRow("unparsable first") << Record{"nine"} << "15:00" << QDateTime();
+    QTest::newRow("leave beyond any day") << Record{"09:00", {}, 0, 1e20} << "15:00" << midnight;
+}
+
+void WorkedTimeTest::nextWorkedMinute()
+{
+    QFETCH(Record, record);
+    QFETCH(QString, now);
+    QFETCH(QDateTime, next);
+
+    QCOMPARE(WorkTime::nextWorkedMinute(record.day(), at(now)).value_or(QDateTime()), next);
+}
+
 void WorkedTimeTest::noRecordHasNoWorkedTime()
 {
     QVERIFY(!workedMinutes(std::nullopt, at("15:00")));
     QVERIFY(!departureDate(std::nullopt, 300, at("15:00")));
+    QVERIFY(!WorkTime::nextWorkedMinute(std::nullopt, at("15:00")));
 }
 
 QTEST_GUILESS_MAIN(WorkedTimeTest)
