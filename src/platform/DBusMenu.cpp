@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <ranges>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,45 @@ template <typename T>
 QList<T> capped(const QList<T> &list)
 {
     return list.first(std::min(list.size(), maxGroupSize));
+}
+
+// Every property of an entry, as GetLayout and GetGroupProperties send them and as changes are announced.
+QVariantMap entryProperties(const DBusMenuEntry &entry)
+{
+    if (entry.separator)
+        return {{QStringLiteral("type"), QStringLiteral("separator")}};
+    QVariantMap all{{QStringLiteral("label"), entry.label}, {QStringLiteral("enabled"), entry.enabled}};
+    if (entry.checked) {
+        all.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
+        all.insert(QStringLiteral("toggle-state"), *entry.checked ? 1 : 0);
+    }
+    return all;
+}
+
+// What a panel that keeps the entries it shows must hear about one of them: the properties that are new or
+// have another value, and the names of those it no longer has.
+std::pair<QVariantMap, QStringList> propertyChanges(const DBusMenuEntry &before, const DBusMenuEntry &after)
+{
+    const QVariantMap was = entryProperties(before);
+    const QVariantMap is = entryProperties(after);
+    QVariantMap changed;
+    for (auto property = is.cbegin(); property != is.cend(); ++property) {
+        if (was.value(property.key()) != property.value())
+            changed.insert(property.key(), property.value());
+    }
+    QStringList gone;
+    for (auto property = was.cbegin(); property != was.cend(); ++property) {
+        if (!is.contains(property.key()))
+            gone.append(property.key());
+    }
+    return {changed, gone};
+}
+
+// The layout is which entries there are, in which order, and which of them are separators.
+bool sameLayout(const QList<DBusMenuEntry> &before, const QList<DBusMenuEntry> &after)
+{
+    const auto shape = [](const DBusMenuEntry &entry) { return std::pair(entry.id, entry.separator); };
+    return std::ranges::equal(before, after, {}, shape, shape);
 }
 
 } // namespace
@@ -64,6 +105,22 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemPrope
     return argument;
 }
 
+QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemPropertyNames &item)
+{
+    argument.beginStructure();
+    argument << item.id << item.names;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemPropertyNames &item)
+{
+    argument.beginStructure();
+    argument >> item.id >> item.names;
+    argument.endStructure();
+    return argument;
+}
+
 QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuEvent &event)
 {
     argument.beginStructure();
@@ -90,6 +147,8 @@ void DBusMenu::registerTypes()
     qDBusRegisterMetaType<DBusMenuLayout>();
     qDBusRegisterMetaType<DBusMenuItemProperties>();
     qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
+    qDBusRegisterMetaType<DBusMenuItemPropertyNames>();
+    qDBusRegisterMetaType<DBusMenuItemPropertyNamesList>();
     qDBusRegisterMetaType<DBusMenuEvent>();
     qDBusRegisterMetaType<DBusMenuEventList>();
 }
@@ -98,9 +157,26 @@ void DBusMenu::setEntries(const QList<DBusMenuEntry> &entries)
 {
     if (entries == m_entries)
         return;
+    DBusMenuItemPropertiesList updated;
+    DBusMenuItemPropertyNamesList removed;
+    for (const DBusMenuEntry &entry : entries) {
+        const auto before = std::ranges::find(std::as_const(m_entries), entry.id, &DBusMenuEntry::id);
+        if (before == m_entries.cend())
+            continue;
+        const auto [changed, gone] = propertyChanges(*before, entry);
+        if (!changed.isEmpty())
+            updated.append({entry.id, changed});
+        if (!gone.isEmpty())
+            removed.append({entry.id, gone});
+    }
+    const bool layoutChanged = !sameLayout(m_entries, entries);
     m_entries = entries;
-    ++m_revision;
-    emit m_adaptor->LayoutUpdated(m_revision, 0);
+    if (!updated.isEmpty() || !removed.isEmpty())
+        emit m_adaptor->ItemsPropertiesUpdated(updated, removed);
+    if (layoutChanged) {
+        ++m_revision;
+        emit m_adaptor->LayoutUpdated(m_revision, 0);
+    }
 }
 
 DBusMenuAdaptor::DBusMenuAdaptor(DBusMenu *menu) : QDBusAbstractAdaptor(menu), m_menu(menu)
@@ -134,21 +210,9 @@ QVariantMap DBusMenuAdaptor::properties(int id, const QStringList &names) const
     QVariantMap all;
     if (id == 0) {
         all.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
-    } else {
-        for (const DBusMenuEntry &entry : m_menu->entries()) {
-            if (entry.id != id)
-                continue;
-            if (entry.separator) {
-                all.insert(QStringLiteral("type"), QStringLiteral("separator"));
-            } else {
-                all.insert(QStringLiteral("label"), entry.label);
-                all.insert(QStringLiteral("enabled"), entry.enabled);
-                if (entry.checked) {
-                    all.insert(QStringLiteral("toggle-type"), QStringLiteral("checkmark"));
-                    all.insert(QStringLiteral("toggle-state"), *entry.checked ? 1 : 0);
-                }
-            }
-        }
+    } else if (const auto entry = std::ranges::find(m_menu->entries(), id, &DBusMenuEntry::id);
+               entry != m_menu->entries().cend()) {
+        all = entryProperties(*entry);
     }
     QVariantMap wanted;
     for (const QString &name : names) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -36,6 +37,12 @@ struct DBusMenuItemProperties
     QVariantMap properties;
 };
 using DBusMenuItemPropertiesList = QList<DBusMenuItemProperties>;
+struct DBusMenuItemPropertyNames
+{
+    int id = 0;
+    QStringList names;
+};
+using DBusMenuItemPropertyNamesList = QList<DBusMenuItemPropertyNames>;
 struct DBusMenuEvent
 {
     int id = 0;
@@ -48,6 +55,8 @@ using DBusMenuEventList = QList<DBusMenuEvent>;
 Q_DECLARE_METATYPE(DBusMenuLayout)
 Q_DECLARE_METATYPE(DBusMenuItemProperties)
 Q_DECLARE_METATYPE(DBusMenuItemPropertiesList)
+Q_DECLARE_METATYPE(DBusMenuItemPropertyNames)
+Q_DECLARE_METATYPE(DBusMenuItemPropertyNamesList)
 Q_DECLARE_METATYPE(DBusMenuEvent)
 Q_DECLARE_METATYPE(DBusMenuEventList)
 
@@ -55,6 +64,8 @@ QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuLayout &layout)
 const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuLayout &layout);
 QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemProperties &item);
 const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemProperties &item);
+QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemPropertyNames &item);
+const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemPropertyNames &item);
 QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuEvent &event);
 const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuEvent &event);
 
@@ -70,7 +81,8 @@ public:
     static void registerTypes();
 
     const QList<DBusMenuEntry> &entries() const { return m_entries; }
-    // Replaces the entries; the panel is told only when something changed.
+    // Replaces the entries. The panel is told what changed: the properties of entries it already shows
+    // (panels keep those and read them anew only when told), and the layout when entries come, go or move.
     void setEntries(const QList<DBusMenuEntry> &entries);
     uint revision() const { return m_revision; }
 
@@ -115,6 +127,8 @@ public slots:
 
 signals:
     void LayoutUpdated(uint revision, int parent);
+    void ItemsPropertiesUpdated(const DBusMenuItemPropertiesList &updatedProps,
+                                const DBusMenuItemPropertyNamesList &removedProps);
 
 private:
     // The property names to answer with: ours among those asked for, or all of ours when none were

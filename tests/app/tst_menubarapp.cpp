@@ -412,9 +412,12 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     // Hanging from the top edge, as from the item, not from the entry.
     QTRY_COMPARE(windowGeometry(quint32(app->panel().winId())).top(), 6);
 
-    // Both switches are checkmarks, on and off.
+    // Both switches are checkmarks, on and off. Panels that keep the entries they show (GNOME's) hear of
+    // each change of an entry in place, so every change is checked as such a panel sees it.
+    const auto key = [&](int index) { return QString::number(entries.at(index)["id"].toInt()); };
     QCOMPARE(toggle(5), 1);
     m_watcher->click(entries.at(5)["id"].toInt());
+    QCOMPARE(m_watcher->menuUpdate(), (QJsonObject{{key(5), QJsonObject{{"toggle-state", 0}}}}));
     QTRY_VERIFY(!app->store().remindersEnabled());
     QCOMPARE(toggle(5), 0);
 
@@ -422,6 +425,7 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     const QString autostartEntry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
     QCOMPARE(toggle(7), 0);
     m_watcher->click(entries.at(7)["id"].toInt());
+    QCOMPARE(m_watcher->menuUpdate(), (QJsonObject{{key(7), QJsonObject{{"toggle-state", 1}}}}));
     QTRY_VERIFY(QFile::exists(autostartEntry));
     QTRY_COMPARE(toggle(7), 1);
     m_watcher->click(entries.at(7)["id"].toInt());
@@ -429,13 +433,22 @@ void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
     QTRY_COMPARE(toggle(7), 0);
     QCOMPARE(m_watcher->menu().at(7)["label"].toString(), "登录时自动启动");
 
-    m_watcher->click(entries.at(9)["id"].toInt()); // sign out
+    m_watcher->click(entries.at(9)["id"].toInt()); // sign out: 刷新 turns off, 退出登录 goes
+    QCOMPARE(m_watcher->menuUpdate(), (QJsonObject{{key(2), QJsonObject{{"enabled", false}}}}));
+    QVERIFY(!m_watcher->waitForEvent("menuLayout").isEmpty());
     QTRY_VERIFY(!app->store().token());
     labels.clear();
     for (const QJsonValue &entry : m_watcher->menu())
         labels << entry["label"].toString();
     QVERIFY(!labels.contains("退出登录"));
     QVERIFY(labels.contains("退出应用"));
+
+    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
+    app->store().setUsername(QStringLiteral("zhang"));
+    app->store().setPassword(QStringLiteral("pw"));
+    QVERIFY(QMetaObject::invokeMethod(&app->store(), [&] { [[maybe_unused]] auto task = app->store().login(); }));
+    // Signing in passes through busy states; 刷新 ends up on.
+    QVERIFY(QTest::qWaitFor([&] { return m_watcher->menuUpdate().value(key(2))["enabled"].toBool(); }, 20000));
 }
 
 void MenuBarAppTest::panelFollowsADarkTheme()

@@ -203,6 +203,15 @@ void StatusNotifierItemTest::menuReachesThePanel()
     QCOMPARE(triggered.first().first().toInt(), 1);
     m_watcher->click(99); // not an entry
     QCOMPARE(triggered.size(), 1);
+
+    // Entries the panel already shows change in place: new values are sent, dropped properties named.
+    QList<DBusMenuEntry> changed = item.menu()->entries();
+    changed[2].enabled = true;
+    changed[3].checked.reset();
+    item.menu()->setEntries(changed);
+    QCOMPARE(m_watcher->menuUpdate(),
+             (QJsonObject{{"3", QJsonObject{{"enabled", true}}},
+                          {"4", QJsonObject{{"toggle-type", QJsonValue::Null}, {"toggle-state", QJsonValue::Null}}}}));
 }
 
 void StatusNotifierItemTest::menuBoundsWhatOtherProgramsSend()

@@ -7,6 +7,8 @@
 // "toggleType":…,"toggleState":… (-1 when absent)}, …]};
 // {"click":id} → sends the menu a "clicked" event for the entry; {"drop":true} → drops the item
 // (StatusNotifierItemUnregistered with its name and path, as panels send it) → {"event":"dropped"}.
+// The menu's signals are reported as {"event":"menuLayout"} and, as a panel applies them, {"event":
+// "menuUpdate","signature":…,"entries":{"<id>":{"<property>":value, or null when removed, …}, …}}.
 // It quits when stdin closes.
 
 #include "PeerChannel.h"
@@ -106,6 +108,11 @@ public slots:
                     SLOT(labelChanged(QString, QString)));
         bus.connect(m_item, itemPath, itemInterface, QStringLiteral("NewTitle"), this, SLOT(titleChanged()));
         bus.connect(m_item, itemPath, itemInterface, QStringLiteral("NewIcon"), this, SLOT(iconChanged()));
+        // On whichever path the item has its menu: asking for the path here would wait on a test that need
+        // not be serving its event loop.
+        bus.connect(m_item, {}, menuInterface, QStringLiteral("LayoutUpdated"), this, SLOT(menuLayoutUpdated()));
+        bus.connect(m_item, {}, menuInterface, QStringLiteral("ItemsPropertiesUpdated"), this,
+                    SLOT(menuPropertiesUpdated(QDBusMessage)));
         printEvent({{"event", "registered"}, {"service", m_item}});
     }
 
@@ -118,6 +125,47 @@ public slots:
 
     void titleChanged() { printEvent({{"event", "title"}}); }
     void iconChanged() { printEvent({{"event", "icon"}}); }
+    void menuLayoutUpdated() { printEvent({{"event", "menuLayout"}}); }
+
+    // a(ia{sv}) updatedProps, a(ias) removedProps
+    void menuPropertiesUpdated(const QDBusMessage &signal)
+    {
+        QJsonObject entries;
+        const auto apply = [&](int id, const auto &change) {
+            QJsonObject entry = entries.value(QString::number(id)).toObject();
+            change(entry);
+            entries.insert(QString::number(id), entry);
+        };
+        const QDBusArgument updated = signal.arguments().value(0).value<QDBusArgument>();
+        updated.beginArray();
+        while (!updated.atEnd()) {
+            int id = 0;
+            QVariantMap properties;
+            updated.beginStructure();
+            updated >> id >> properties;
+            updated.endStructure();
+            apply(id, [&](QJsonObject &entry) {
+                for (auto property = properties.cbegin(); property != properties.cend(); ++property)
+                    entry.insert(property.key(), QJsonValue::fromVariant(property.value()));
+            });
+        }
+        updated.endArray();
+        const QDBusArgument removed = signal.arguments().value(1).value<QDBusArgument>();
+        removed.beginArray();
+        while (!removed.atEnd()) {
+            int id = 0;
+            QStringList names;
+            removed.beginStructure();
+            removed >> id >> names;
+            removed.endStructure();
+            apply(id, [&](QJsonObject &entry) {
+                for (const QString &name : names)
+                    entry.insert(name, QJsonValue::Null);
+            });
+        }
+        removed.endArray();
+        printEvent({{"event", "menuUpdate"}, {"signature", signal.signature()}, {"entries", entries}});
+    }
 
 signals:
     void StatusNotifierItemUnregistered(const QString &item);

@@ -42,6 +42,17 @@ QJsonArray StatusWatcherProcess::menu()
     return waitForEvent("menu").value("entries").toArray();
 }
 
+QJsonObject StatusWatcherProcess::menuUpdate()
+{
+    const QJsonObject update = waitForEvent("menuUpdate");
+    if (const QString signature = update.value("signature").toString();
+        !update.isEmpty() && signature != "a(ia{sv})a(ias)") {
+        qWarning("the menu's entries changed in place with the signature \"%s\"", qPrintable(signature));
+        return {};
+    }
+    return update.value("entries").toObject();
+}
+
 void StatusWatcherProcess::click(int menuEntryId)
 {
     send({{"click", menuEntryId}});

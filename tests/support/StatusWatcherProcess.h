@@ -20,6 +20,10 @@ public:
     void click(int menuEntryId);
     // Drops the item, as a panel may while both run (StatusNotifierItemUnregistered).
     void dropItem();
+    // What the next change of the menu's entries in place sets, by entry id, as a panel applies it: each
+    // property's new value, null for one removed. Empty when none comes within 5 s or the signal does not
+    // have the signature panels read.
+    QJsonObject menuUpdate();
     // A click as a panel reports it: Activate (x, y), SecondaryActivate (x, y) or, from the indicator
     // applets, XAyatanaSecondaryActivate (a timestamp, no position).
     // With a token, handed over first, as a Wayland desktop does.
