@@ -20,14 +20,15 @@ QStringList tabularDigitsFamilies()
     return {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Liberation Sans")};
 }
 
-// The family of the face the program carries for the panel's own Chinese words (cut from Noto Sans CJK
-// SC), loaded with the panel: their glyphs lie side by side in a small font, keep their Chinese forms
-// whatever the user's language, and show on a desktop without a Chinese font. After the desktop's own
-// family, so Latin and digits keep its look; other Chinese (a name) takes fontconfig's fallbacks.
-QString panelFamily()
+// The families of the faces the program carries for the panel's Chinese (cut from Noto Sans CJK SC),
+// loaded with the panel: its own words, whose glyphs lie side by side in a small font, then the everyday
+// characters most names and messages are written with, read only when such a text shows. Both keep their
+// Chinese forms whatever the user's language and show on a desktop without a Chinese font. After the
+// desktop's own family, so Latin and digits keep its look; rarer characters take fontconfig's fallbacks.
+QStringList panelFamilies()
 {
     static const bool registered = [] {
-        for (const char *installedPath : {DYX_PANEL_FONT_REGULAR_INSTALLED_PATH, DYX_PANEL_FONT_BOLD_INSTALLED_PATH}) {
+        for (const char *installedPath : {DYX_PANEL_FONT_INSTALLED_PATHS}) {
             const QString path = ProgramFiles::locate(QString::fromUtf8(installedPath));
             if (QFontDatabase::addApplicationFont(path) < 0)
                 qWarning("The panel's Chinese face %s could not be loaded", qPrintable(path));
@@ -35,7 +36,7 @@ QString panelFamily()
         return true;
     }();
     Q_UNUSED(registered)
-    return QStringLiteral(DYX_PANEL_FONT_FAMILY);
+    return {QStringLiteral(DYX_PANEL_FONT_FAMILY), QStringLiteral(DYX_EVERYDAY_FONT_FAMILY)};
 }
 
 } // namespace
@@ -43,7 +44,7 @@ QString panelFamily()
 QFont applicationFont()
 {
     QFont font = QApplication::font();
-    font.setFamilies(font.families() << panelFamily());
+    font.setFamilies(font.families() << panelFamilies());
     // The panel writes Chinese, digits and punctuation, which need no OpenType shaping: without it each
     // repaint of a ticking figure costs less, and the CJK faces' layout tables are never copied into
     // memory. Qt still shapes the scripts that require it.

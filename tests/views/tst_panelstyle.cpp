@@ -7,9 +7,10 @@
 #include <QTextLayout>
 #include <QtTest>
 
-// The panel's own Chinese words come from the face the program carries, even where fontconfig would
-// pick Japanese forms for Han (a language other than Chinese); Latin and digits keep the desktop's
-// family, and Chinese the face does not carry (a name, as the service spells it) still shows.
+// The panel's Chinese comes from the faces the program carries (its own words, and the everyday
+// characters of names), even where fontconfig would pick Japanese forms for Han (a language other than
+// Chinese); Latin and digits keep the desktop's family, and rarer Chinese (a name, as the service spells
+// it) still shows.
 class PanelStyleTest : public QObject
 {
     Q_OBJECT
@@ -26,6 +27,7 @@ private slots:
 namespace {
 
 const QString carried = QStringLiteral(DYX_PANEL_FONT_FAMILY);
+const QString everyday = QStringLiteral(DYX_EVERYDAY_FONT_FAMILY);
 
 QList<QGlyphRun> glyphRuns(const QString &text, const QFont &font)
 {
@@ -48,6 +50,8 @@ void PanelStyleTest::textTakesItsFace_data()
     QTest::newRow("own words") << "考勤已打卡" << QFont::Normal << carried << "Regular";
     QTest::newRow("own words, semibold") << "今日无法达成" << QFont::DemiBold << carried << "Bold";
     QTest::newRow("own words, bold") << "登录" << QFont::Bold << carried << "Bold";
+    QTest::newRow("a name, semibold") << "林晓雨" << QFont::DemiBold << everyday << "Bold";
+    QTest::newRow("a message's word") << "繁忙" << QFont::Normal << everyday << "Regular";
     QTest::newRow("digits and Latin") << "2026-12-17 7.5h" << QFont::DemiBold << QString() << "Bold";
 }
 
@@ -69,10 +73,11 @@ void PanelStyleTest::textTakesItsFace()
 
 void PanelStyleTest::otherChineseStillShows()
 {
-    const QList<QGlyphRun> runs = glyphRuns(QStringLiteral("林晓雨"), PanelStyle::font(13, QFont::DemiBold));
+    // Neither is among GB 2312's everyday characters.
+    const QList<QGlyphRun> runs = glyphRuns(QStringLiteral("喆堃"), PanelStyle::font(13, QFont::DemiBold));
     QCOMPARE(runs.size(), 1);
-    QVERIFY(runs[0].rawFont().familyName() != carried);
-    QCOMPARE(runs[0].glyphIndexes().size(), 3);
+    QVERIFY(!QStringList({carried, everyday}).contains(runs[0].rawFont().familyName()));
+    QCOMPARE(runs[0].glyphIndexes().size(), 2);
     QVERIFY(!runs[0].glyphIndexes().contains(0));
 }
 
