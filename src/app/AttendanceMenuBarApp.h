@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DesktopPalette.h"
 #include "app/TrayIcon.h"
 #include "store/AttendanceStore.h"
 
@@ -44,6 +45,7 @@ private:
     void runMenuEntry(int id);
     void useClassicTrayIfNeeded(bool statusItemRegistered);
 
+    DesktopPalette m_palette;
     std::unique_ptr<StatusNotifierItem> m_statusItem;
     bool m_statusItemPublished;
     bool m_statusItemShown = false; // a status area has taken the item at least once
