@@ -20,9 +20,7 @@ constexpr int callTimeoutMs = 3000;
 
 } // namespace
 
-DesktopColorScheme::DesktopColorScheme(QObject *parent) : QObject(parent)
-{
-}
+DesktopColorScheme::DesktopColorScheme(QObject *parent) : QObject(parent) {}
 
 QCoro::Task<> DesktopColorScheme::follow()
 {
@@ -31,7 +29,8 @@ QCoro::Task<> DesktopColorScheme::follow()
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     call.setArguments({appearanceGroup, colorSchemeKey});
     const QPointer<DesktopColorScheme> self(this);
     const QDBusPendingReply<QDBusVariant> reply = co_await bus.asyncCall(call, callTimeoutMs);
