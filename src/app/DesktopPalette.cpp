@@ -1,6 +1,7 @@
 #include "app/DesktopPalette.h"
 
 #include "platform/DetachedTask.h"
+#include "views/PanelStyle.h"
 
 #include <QApplication>
 
@@ -52,7 +53,7 @@ void DesktopPalette::followScheme()
         return;
     if (wanted) {
         const QPalette platform = QApplication::palette();
-        if (platform.color(QPalette::Window).lightnessF() < 0.5)
+        if (PanelStyle::isDark(platform))
             return;
         QApplication::setPalette(darkPalette(platform.color(QPalette::Active, QPalette::Highlight)));
     } else {

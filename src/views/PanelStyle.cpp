@@ -94,7 +94,12 @@ QColor windowBackground(const QWidget *widget)
 
 bool isDark(const QWidget *widget)
 {
-    return windowBackground(widget).lightnessF() < 0.5;
+    return isDark(widget->palette());
+}
+
+bool isDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
 
 QColor red(const QWidget *widget)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 
+class QPalette;
 class QWidget;
 
 // The panel's look: type sizes, the adaptive text colours and the system accent colours, all taken from
@@ -28,6 +29,7 @@ QColor windowBackground(const QWidget *widget);
 QColor red(const QWidget *widget);
 QColor blue(const QWidget *widget);
 bool isDark(const QWidget *widget);
+bool isDark(const QPalette &palette);
 
 // Sets a label's text colour through its palette.
 void setTextColor(QWidget *widget, const QColor &color);
