@@ -1,6 +1,7 @@
 #include "platform/PrivateIconTheme.h"
 
 #include "config.h"
+#include "platform/PngEncoding.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -25,6 +26,13 @@ QString sizeFolder(int size)
     return QStringLiteral("%1x%1/apps").arg(size);
 }
 
+// Whole or not at all: a panel may read the file at any moment.
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
 } // namespace
 
 // QTemporaryDir makes the folder with mode 0700 and removes it when the program ends.
@@ -42,7 +50,8 @@ bool PrivateIconTheme::add(const QString &name, const QList<QImage> &images)
     bool newSize = false;
     for (const QImage &image : images) {
         const QString folder = m_dir.filePath(QStringLiteral("hicolor/") + sizeFolder(image.width()));
-        if (!QDir().mkpath(folder) || !image.save(folder + u'/' + name + QStringLiteral(".png"), "PNG"))
+        const QByteArray png = pngEncoded(image);
+        if (png.isEmpty() || !QDir().mkpath(folder) || !writeFile(folder + u'/' + name + QStringLiteral(".png"), png))
             return false;
         if (!m_sizes.contains(image.width())) {
             m_sizes.append(image.width());
@@ -68,11 +77,7 @@ bool PrivateIconTheme::writeIndex() const
         sections +=
             QStringLiteral("\n[%1]\nSize=%2\nContext=Applications\nType=Threshold\n").arg(sizeFolder(size)).arg(size);
     }
-    QSaveFile index(m_dir.filePath(QStringLiteral("hicolor/index.theme")));
-    if (!index.open(QIODevice::WriteOnly))
-        return false;
     const QString text =
         QStringLiteral("[Icon Theme]\nName=hicolor\nDirectories=%1\n").arg(folders.join(u',')) + sections;
-    index.write(text.toUtf8());
-    return index.commit();
+    return writeFile(m_dir.filePath(QStringLiteral("hicolor/index.theme")), text.toUtf8());
 }
