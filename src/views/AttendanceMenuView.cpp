@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,9 +46,29 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
     return button;
 }
 
-QToolButton *footerButton(Symbol symbol, const QString &text, QWidget *parent)
+// Opens its menu on a press like any menu button, without the small arrow a style adds to one: the
+// symbol already says there is more. Painted here rather than hidden by a style sheet, which would
+// bring Qt's whole style-sheet machinery into memory for one arrow.
+class MenuButton : public QToolButton
 {
-    auto *button = new QToolButton(parent);
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
+template <typename Button = QToolButton>
+Button *footerButton(Symbol symbol, const QString &text, QWidget *parent)
+{
+    auto *button = new Button(parent);
     button->setAutoRaise(true);
     button->setFont(PanelStyle::font(12));
     button->setIcon(symbolIcon(symbol, PanelStyle::primary(parent)));
@@ -140,11 +162,10 @@ QWidget *AttendanceMenuView::buildFooter()
     auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite), footer);
     connect(website, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::OpenWebsite, m_store); });
 
-    auto *more = footerButton(Symbol::More, {}, footer);
+    auto *more = footerButton<MenuButton>(Symbol::More, {}, footer);
     more->setObjectName(QStringLiteral("moreActions"));
     more->setToolTip(QStringLiteral("更多操作"));
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
     auto *menu = new QMenu(more);
     menu->setFont(PanelStyle::font(12));
     // The first group is the buttons above.

@@ -118,6 +118,13 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
+    // Its symbol says there is more; no menu arrow beside it.
+    QToolButton *more = part<QToolButton>(view, "moreActions");
+    const QImage withMenu = more->grab().toImage();
+    QMenu *menu = more->menu();
+    more->setMenu(nullptr);
+    QCOMPARE(more->grab().toImage(), withMenu);
+    more->setMenu(menu);
     QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
