@@ -5,6 +5,7 @@
 #include "store/AttendanceStore.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
+#include "views/MenuPlacement.h"
 #include "views/PanelStyle.h"
 #include "views/Symbols.h"
 #include "views/UserActions.h"
@@ -14,8 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,29 +46,9 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
     return button;
 }
 
-// Opens its menu on a press like any menu button, without the small arrow a style adds to one: the
-// symbol already says there is more. Painted here rather than hidden by a style sheet, which would
-// bring Qt's whole style-sheet machinery into memory for one arrow.
-class MenuButton : public QToolButton
+QToolButton *footerButton(Symbol symbol, const QString &text, QWidget *parent)
 {
-public:
-    using QToolButton::QToolButton;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionToolButton option;
-        initStyleOption(&option);
-        option.features &= ~QStyleOptionToolButton::HasMenu;
-        painter.drawComplexControl(QStyle::CC_ToolButton, option);
-    }
-};
-
-template <typename Button = QToolButton>
-Button *footerButton(Symbol symbol, const QString &text, QWidget *parent)
-{
-    auto *button = new Button(parent);
+    auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFont(PanelStyle::font(12));
     button->setIcon(symbolIcon(symbol, PanelStyle::primary(parent)));
@@ -162,11 +142,23 @@ QWidget *AttendanceMenuView::buildFooter()
     auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite), footer);
     connect(website, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::OpenWebsite, m_store); });
 
-    auto *more = footerButton<MenuButton>(Symbol::More, {}, footer);
+    auto *more = footerButton(Symbol::More, {}, footer);
     more->setObjectName(QStringLiteral("moreActions"));
     more->setToolTip(QStringLiteral("更多操作"));
-    more->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(more);
+    // Opens on the press, as a menu button does.
+    connect(more, &QToolButton::pressed, this, [this, more] { openMoreMenu(more); });
+
+    row->addWidget(m_refreshButton);
+    row->addWidget(website);
+    row->addStretch();
+    row->addWidget(more);
+    return footer;
+}
+
+QMenu *AttendanceMenuView::buildMoreMenu(QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("moreMenu"));
     menu->setFont(PanelStyle::font(12));
     // The first group is the buttons above.
     const QList<QList<UserAction>> &groups = userActionGroups();
@@ -179,15 +171,24 @@ QWidget *AttendanceMenuView::buildFooter()
             m_menuActions.append({action, item});
         }
     }
-    // The autostart switch changes on disk, not in the store.
-    connect(menu, &QMenu::aboutToShow, this, &AttendanceMenuView::render);
-    more->setMenu(menu);
+    return menu;
+}
 
-    row->addWidget(m_refreshButton);
-    row->addWidget(website);
-    row->addStretch();
-    row->addWidget(more);
-    return footer;
+// Made when first asked for, and shown without an event loop of its own, so that nothing else waits
+// while it is open.
+void AttendanceMenuView::openMoreMenu(QToolButton *button)
+{
+    if (!m_moreMenu) {
+        m_moreMenu = buildMoreMenu(button);
+        // A press on the button closes its open menu rather than opening it again.
+        m_moreMenu->setNoReplayFor(button);
+        // The button stays pressed while its menu is open.
+        connect(m_moreMenu, &QMenu::aboutToHide, button, [button] { button->setDown(false); });
+    }
+    // The autostart switch changes on disk, not in the store.
+    render();
+    const QRect buttonArea(button->mapToGlobal(QPoint(0, 0)), button->size());
+    m_moreMenu->popup(menuPosition(buttonArea, m_moreMenu->sizeHint(), button->screen()->availableGeometry()));
 }
 
 void AttendanceMenuView::showEvent(QShowEvent *event)

@@ -12,6 +12,7 @@ class DayDashboard;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 
@@ -34,6 +35,8 @@ protected:
 private:
     QWidget *buildSignInForm();
     QWidget *buildFooter();
+    QMenu *buildMoreMenu(QWidget *parent);
+    void openMoreMenu(QToolButton *button);
     void render();
 
     AttendanceStore &m_store;
@@ -45,5 +48,6 @@ private:
     QLabel *m_errorLine;
     QLabel *m_reminderLine;
     QToolButton *m_refreshButton = nullptr;
+    QMenu *m_moreMenu = nullptr; // built when first opened
     QList<std::pair<UserAction, QAction *>> m_menuActions;
 };

@@ -55,6 +55,7 @@ private:
     }
     QString text(QWidget &view, const QString &name) { return part<QLabel>(view, name)->text(); }
     QStringList menuTitles(AttendanceMenuView &view);
+    QMenu *moreMenu(AttendanceMenuView &view);
     void save(QWidget &view, const QString &name);
 
     TestEnvironment m_environment;
@@ -89,10 +90,23 @@ std::unique_ptr<AttendanceStore> MenuViewTest::signedInStore(const QString &repl
     return store;
 }
 
+// The more-actions menu as its button opens it, closed again.
+QMenu *MenuViewTest::moreMenu(AttendanceMenuView &view)
+{
+    auto *button = part<QToolButton>(view, "moreActions");
+    button->click();
+    auto *menu = view.findChild<QMenu *>("moreMenu");
+    if (!menu || !menu->isVisible())
+        qWarning("the button did not open its menu");
+    else
+        menu->close();
+    return menu;
+}
+
 QStringList MenuViewTest::menuTitles(AttendanceMenuView &view)
 {
     QStringList titles;
-    for (QAction *action : part<QToolButton>(view, "moreActions")->menu()->actions()) {
+    for (QAction *action : moreMenu(view)->actions()) {
         if (action->isVisible())
             titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     }
@@ -118,13 +132,6 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
-    // Its symbol says there is more; no menu arrow beside it.
-    QToolButton *more = part<QToolButton>(view, "moreActions");
-    const QImage withMenu = more->grab().toImage();
-    QMenu *menu = more->menu();
-    more->setMenu(nullptr);
-    QCOMPARE(more->grab().toImage(), withMenu);
-    more->setMenu(menu);
     QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
@@ -222,7 +229,7 @@ void MenuViewTest::reminderItemFlipsAtOnce()
 {
     AttendanceStore store(false);
     AttendanceMenuView view(store);
-    QAction *item = part<QToolButton>(view, "moreActions")->menu()->actions().first();
+    QAction *item = moreMenu(view)->actions().first();
     const bool wasOn = store.remindersEnabled();
     item->trigger();
     QCOMPARE(item->text(), wasOn ? "开启下班打卡提醒" : "✓ 下班打卡提醒");
@@ -234,19 +241,18 @@ void MenuViewTest::autostartItemFollowsTheEntry()
 {
     AttendanceStore store(false);
     AttendanceMenuView view(store);
-    QMenu *menu = part<QToolButton>(view, "moreActions")->menu();
-    QAction *item = menu->actions().at(2);
+    QAction *item = moreMenu(view)->actions().at(2);
     const QString entry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
     QCOMPARE(item->text(), "登录时自动启动");
     QVERIFY(item->isCheckable());
     QVERIFY(!item->isChecked());
     item->trigger();
     QVERIFY(QFile::exists(entry));
-    emit menu->aboutToShow();
+    moreMenu(view);
     QVERIFY(item->isChecked());
     // Removed by the desktop's own settings while the panel was closed: off at the next opening.
     QVERIFY(QFile::remove(entry));
-    emit menu->aboutToShow();
+    moreMenu(view);
     QVERIFY(!item->isChecked());
     QCOMPARE(item->text(), "登录时自动启动");
 }
