@@ -1,13 +1,13 @@
 #include "platform/LoginAutostart.h"
 
 #include "config.h"
+#include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -98,8 +98,7 @@ bool enable()
     const QString path = entryPath();
     if (entry.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(entry) == entry.size() && file.commit();
+    return writeWholeFile(path, entry);
 }
 
 bool disable()

@@ -2,9 +2,9 @@
 
 #include "config.h"
 #include "platform/PngEncoding.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -26,13 +26,6 @@ QString sizeFolder(int size)
     return QStringLiteral("%1x%1/apps").arg(size);
 }
 
-// Whole or not at all: a panel may read the file at any moment.
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 } // namespace
 
 // QTemporaryDir makes the folder with mode 0700 and removes it when the program ends.
@@ -51,7 +44,8 @@ bool PrivateIconTheme::add(const QString &name, const QList<QImage> &images)
     for (const QImage &image : images) {
         const QString folder = m_dir.filePath(QStringLiteral("hicolor/") + sizeFolder(image.width()));
         const QByteArray png = pngEncoded(image);
-        if (png.isEmpty() || !QDir().mkpath(folder) || !writeFile(folder + u'/' + name + QStringLiteral(".png"), png))
+        if (png.isEmpty() || !QDir().mkpath(folder) ||
+            !writeWholeFile(folder + u'/' + name + QStringLiteral(".png"), png))
             return false;
         if (!m_sizes.contains(image.width())) {
             m_sizes.append(image.width());
@@ -79,5 +73,5 @@ bool PrivateIconTheme::writeIndex() const
     }
     const QString text =
         QStringLiteral("[Icon Theme]\nName=hicolor\nDirectories=%1\n").arg(folders.join(u',')) + sections;
-    return writeFile(m_dir.filePath(QStringLiteral("hicolor/index.theme")), text.toUtf8());
+    return writeWholeFile(m_dir.filePath(QStringLiteral("hicolor/index.theme")), text.toUtf8());
 }

@@ -1,12 +1,13 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -44,10 +45,7 @@ bool setAside(const QString &path)
 bool write(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    // Unbuffered: with a buffer, Qt 6.4's commit() reports success on a full disk and leaves an empty file.
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
-           file.commit();
+    return writeWholeFile(path, bytes);
 }
 
 void store(const QString &path, KnownFile &known)
