@@ -102,7 +102,7 @@ BadgeLabel::BadgeLabel(QWidget *parent) : QLabel(parent)
 
 void BadgeLabel::paintEvent(QPaintEvent *event)
 {
-    paintPanelShape(this, event->rect(), 6, 0.05);
+    paintPanelShape(this, event->region(), 6, 0.05);
     QLabel::paintEvent(event);
 }
 
@@ -150,21 +150,25 @@ CountdownTile::CountdownTile(QWidget *parent) : MetricView(Qt::AlignLeft, parent
 
 void CountdownTile::paintEvent(QPaintEvent *event)
 {
-    paintPanelShape(this, event->rect(), 8, 0.04);
+    paintPanelShape(this, event->region(), 8, 0.04);
 }
 
-void paintPanelShape(QWidget *widget, const QRect &exposed, double radius, double fillOpacity, double strokeOpacity)
+void paintPanelShape(QWidget *widget, const QRegion &exposed, double radius, double fillOpacity, double strokeOpacity)
 {
     QPainter painter(widget);
     const QColor primary = PanelStyle::primary(widget);
     // The figures that change every second lie inside the shape: their part touches neither the edge's
     // line nor a rounded corner, so it is a plain fill.
     const QRect area = widget->rect();
+    const QRect bounds = exposed.boundingRect();
     const int corner = int(std::ceil(radius)) + 1;
-    const bool clearOfCorners = area.adjusted(corner, 0, -corner, 0).contains(exposed) ||
-                                area.adjusted(0, corner, 0, -corner).contains(exposed);
-    if (clearOfCorners && area.adjusted(1, 1, -1, -1).contains(exposed)) {
-        painter.fillRect(exposed, PanelStyle::opacity(primary, fillOpacity));
+    const bool clearOfCorners =
+        area.adjusted(corner, 0, -corner, 0).contains(bounds) || area.adjusted(0, corner, 0, -corner).contains(bounds);
+    if (clearOfCorners && area.adjusted(1, 1, -1, -1).contains(bounds)) {
+        // Piece by piece: one fill over the figures' bounds spans rows enough for the raster engine to
+        // share it out to worker threads, waking them on every tick.
+        for (const QRect &piece : exposed)
+            painter.fillRect(piece, PanelStyle::opacity(primary, fillOpacity));
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);

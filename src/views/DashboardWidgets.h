@@ -97,7 +97,7 @@ protected:
 
 // A rounded rectangle of the given radius and fill, stroked inside its edge when strokeOpacity is above 0;
 // only the exposed part is painted, and a part away from the corners and the edge is a plain fill.
-void paintPanelShape(QWidget *widget, const QRect &exposed, double radius, double fillOpacity,
+void paintPanelShape(QWidget *widget, const QRegion &exposed, double radius, double fillOpacity,
                      double strokeOpacity = 0);
 // Shows or hides a part of the panel when that changes: showing a part of a closed panel again would lay
 // the whole panel out at once, loading its fonts long before it is opened.

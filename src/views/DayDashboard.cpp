@@ -26,7 +26,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent *event) override { paintPanelShape(this, event->rect(), 12, 0.025, 0.10); }
+    void paintEvent(QPaintEvent *event) override { paintPanelShape(this, event->region(), 12, 0.025, 0.10); }
 };
 
 } // namespace
