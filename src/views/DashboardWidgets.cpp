@@ -157,6 +157,7 @@ void paintPanelShape(QWidget *widget, const QRegion &exposed, double radius, dou
 {
     QPainter painter(widget);
     const QColor primary = PanelStyle::primary(widget);
+    const QColor fill = PanelStyle::opacity(primary, fillOpacity);
     // The figures that change every second lie inside the shape: their part touches neither the edge's
     // line nor a rounded corner, so it is a plain fill.
     const QRect area = widget->rect();
@@ -168,17 +169,17 @@ void paintPanelShape(QWidget *widget, const QRegion &exposed, double radius, dou
         // Piece by piece: one fill over the figures' bounds spans rows enough for the raster engine to
         // share it out to worker threads, waking them on every tick.
         for (const QRect &piece : exposed)
-            painter.fillRect(piece, PanelStyle::opacity(primary, fillOpacity));
+            painter.fillRect(piece, fill);
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
-    shape.addRoundedRect(QRectF(widget->rect()), radius, radius);
-    painter.fillPath(shape, PanelStyle::opacity(primary, fillOpacity));
+    shape.addRoundedRect(QRectF(area), radius, radius);
+    painter.fillPath(shape, fill);
     if (strokeOpacity > 0) {
         // A 1-point line lying inside the edge.
         QPainterPath inner;
-        inner.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        inner.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
         painter.strokePath(inner, QPen(PanelStyle::opacity(primary, strokeOpacity), 1));
     }
 }
