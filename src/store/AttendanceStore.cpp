@@ -275,9 +275,12 @@ void AttendanceStore::setServiceTimeout(std::chrono::milliseconds timeout)
     m_api->setTimeout(timeout);
 }
 
-void AttendanceStore::openWebsite() const
+void AttendanceStore::openWebsite()
 {
-    QDesktopServices::openUrl(webURL());
+    if (!hasServiceHost())
+        publish(m_message, noServiceHostText(), &AttendanceStore::messageChanged);
+    else if (!QDesktopServices::openUrl(webURL()))
+        showPassingNotice(QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开 ") + webURL().toString());
 }
 
 void AttendanceStore::quit() const
@@ -447,6 +450,7 @@ void AttendanceStore::signOut(bool refused)
     publish(m_userName, QString(), &AttendanceStore::userNameChanged);
     m_reminderUserId.clear();
     publish(m_message, QString(), &AttendanceStore::messageChanged);
+    clearPassingNotice();
     m_lastRefresh = distantPast();
     if (m_writesKeychain) {
         [[maybe_unused]] const QCoro::Task<> deleting = deleteToken(token, refused);

@@ -92,6 +92,8 @@ public:
     QCoro::Task<> testPunchNotification();
     // Posts the punch-out reminder that is due, if any; run every 5 seconds and after each refresh.
     QCoro::Task<> checkPunchReminder();
+    // While the panel is open no reminder pops up over it: a due reminder waits until it closes.
+    void holdReminders(bool held) { m_remindersHeld = held; }
 
     // After a task of the store ended by an unexpected failure: leaves the busy states and says so in
     // the message line, so that refreshes, reminders and sign-ins go on.
@@ -99,8 +101,9 @@ public:
     // Each service call ends within this time (60 s in the product; tests shorten it).
     void setServiceTimeout(std::chrono::milliseconds timeout);
 
-    // Opens the attendance website in the default browser.
-    void openWebsite() const;
+    // Opens the attendance website in the default browser; says so in the reminder line when there is
+    // none to open it.
+    void openWebsite();
     // Ends the application normally.
     void quit() const;
 
@@ -123,6 +126,10 @@ private:
     // Arms the title's timer for the next turn of the title with the clock, or stops it when none is due.
     void scheduleTitleChange();
     QCoro::Task<> prepareNotifications();
+    // A line that says what just happened, not how things are: it goes again after a few seconds or with
+    // the next sign-out, unless something else took its place.
+    void showPassingNotice(const QString &text);
+    void clearPassingNotice();
     QCoro::Task<> restoreToken(Keychain::Prompting prompting);
     QCoro::Task<> saveToken(QString token);
     QCoro::Task<> deleteToken(std::optional<QString> token, bool refused);
@@ -165,6 +172,9 @@ private:
     QString m_reminderUserId;
     QDateTime m_undeliveredRecord; // the fetch whose due reminder could not be shown: it is not fetched again for it
     bool m_isNotifying = false;
+    bool m_remindersHeld = false;
+    QString m_passingNotice;
+    QTimer *m_passingNoticeTimer = nullptr; // made with the first passing notice
     Clock m_clock;
     bool m_writesKeychain = true;
     bool m_tokenUnread = false;      // the keychain has not answered yet, or could not be read

@@ -9,10 +9,17 @@
 #include "reminders/PunchReminderLedger.h"
 
 #include <QPointer>
+#include <QTimer>
+
+namespace {
+
+constexpr int passingNoticeMs = 8000;
+
+} // namespace
 
 QCoro::Task<> AttendanceStore::checkPunchReminder()
 {
-    if (!m_notifications)
+    if (!m_notifications || m_remindersHeld)
         co_return;
     const QDateTime at = now();
     std::optional<PunchReminderLedger> ledger;
@@ -97,9 +104,33 @@ QCoro::Task<> AttendanceStore::testPunchNotification()
     QString text;
     if (!sent.ok())
         text = QStringLiteral("测试通知失败：") + sent.error().description;
-    else if (sent.value())
-        text = QStringLiteral("测试通知已交给系统。");
-    else
+    else if (!sent.value())
         text = QStringLiteral("没有找到桌面通知服务，测试通知无法显示。");
+    else {
+        showPassingNotice(QStringLiteral("测试通知已交给系统。"));
+        co_return;
+    }
     publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
+}
+
+void AttendanceStore::showPassingNotice(const QString &text)
+{
+    if (!m_passingNoticeTimer) {
+        m_passingNoticeTimer = new QTimer(this);
+        m_passingNoticeTimer->setSingleShot(true);
+        m_passingNoticeTimer->setInterval(passingNoticeMs);
+        connect(m_passingNoticeTimer, &QTimer::timeout, this, &AttendanceStore::clearPassingNotice);
+    }
+    m_passingNotice = text;
+    publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
+    m_passingNoticeTimer->start();
+}
+
+void AttendanceStore::clearPassingNotice()
+{
+    if (m_passingNoticeTimer)
+        m_passingNoticeTimer->stop();
+    if (!m_passingNotice.isEmpty() && m_reminderMessage == m_passingNotice)
+        publish(m_reminderMessage, QString(), &AttendanceStore::reminderMessageChanged);
+    m_passingNotice.clear();
 }

@@ -34,6 +34,7 @@ private slots:
     void init();
     void firstReminderAtFiveHours();
     void recordOlderThanFiveSecondsIsFetchedFirst();
+    void reminderWaitsForTheOpenPanel();
     void withoutServerTheTargetStaysDue();
     void undeliveredReminderKeepsTheFetchRhythm_data();
     void undeliveredReminderKeepsTheFetchRhythm();
@@ -111,6 +112,24 @@ void StoreRemindersTest::recordOlderThanFiveSecondsIsFetchedFirst()
     QCOMPARE(m_standin.takeRequests().size(), 1);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
+}
+
+void StoreRemindersTest::reminderWaitsForTheOpenPanel()
+{
+    NotificationPeerProcess peer;
+    const auto store = startAt("15:29:50"); // nothing due yet
+    store->holdReminders(true);             // the panel opens
+    m_now = shanghai("15:30:01");
+    m_standin.setScript({{200, testData("attendance-reminder.json")}});
+    check(*store);
+    QVERIFY(peer.takeNotifications().isEmpty());
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0); // still due
+
+    store->holdReminders(false); // and closes: the next check posts
+    check(*store);
+    QVERIFY(peer.waitForNotifications(1));
+    QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
+    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
 }
 
 void StoreRemindersTest::withoutServerTheTargetStaysDue()
@@ -246,6 +265,13 @@ void StoreRemindersTest::testNotification()
         NotificationPeerProcess peer;
         QCoro::waitFor(store.testPunchNotification());
         QCOMPARE(store.reminderMessage(), "测试通知已交给系统。");
+        QCOMPARE(peer.takeNotifications().size(), 1);
+        // The confirmation goes by itself after a few seconds, and at once with a sign-out.
+        QTRY_VERIFY_WITH_TIMEOUT(store.reminderMessage().isEmpty(), 12000);
+        QCoro::waitFor(store.testPunchNotification());
+        QCOMPARE(store.reminderMessage(), "测试通知已交给系统。");
+        store.logout();
+        QVERIFY(store.reminderMessage().isEmpty());
         QCOMPARE(peer.takeNotifications().size(), 1);
     }
     NotificationPeerProcess failing(NotificationPeerProcess::Mode::Failing);
