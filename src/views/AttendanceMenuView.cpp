@@ -96,15 +96,24 @@ QWidget *AttendanceMenuView::buildSignInForm()
     m_account = new QLineEdit(form);
     m_account->setObjectName(QStringLiteral("accountField"));
     m_account->setPlaceholderText(QStringLiteral("账号 / 手机号 / 飞书号"));
+    m_account->setAccessibleName(QStringLiteral("账号"));
     connect(m_account, &QLineEdit::textEdited, &m_store, &AttendanceStore::setUsername);
     m_password = new QLineEdit(form);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setPlaceholderText(QStringLiteral("密码"));
+    m_password->setAccessibleName(QStringLiteral("密码"));
     m_password->setEchoMode(QLineEdit::Password);
     connect(m_password, &QLineEdit::textEdited, &m_store, &AttendanceStore::setPassword);
     const auto startLogin = [this] { startDetached(&m_store, [](AttendanceStore &store) { return store.login(); }); };
-    // Return signs in even when the button is disabled: login() itself checks the fields.
+    // Return signs in even when the button is disabled: login() itself checks the fields. In the account
+    // field it goes on to the password while that is empty.
     connect(m_password, &QLineEdit::returnPressed, this, startLogin);
+    connect(m_account, &QLineEdit::returnPressed, this, [this, startLogin] {
+        if (m_password->text().isEmpty())
+            m_password->setFocus();
+        else
+            startLogin();
+    });
     m_loginButton = prominentButton({}, form);
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     connect(m_loginButton, &QPushButton::clicked, this, startLogin);
@@ -115,6 +124,7 @@ QWidget *AttendanceMenuView::buildSignInForm()
         auto *host = new QLineEdit(form);
         host->setObjectName(QStringLiteral("hostField"));
         host->setPlaceholderText(QStringLiteral("考勤服务地址，例如 kq.example.com"));
+        host->setAccessibleName(QStringLiteral("考勤服务地址"));
         // Saved when the user is done with it (Return or moving on), never half typed.
         connect(host, &QLineEdit::editingFinished, this,
                 [this, host] { m_store.saveServiceHost(host->text().trimmed()); });
@@ -140,11 +150,13 @@ QWidget *AttendanceMenuView::buildFooter()
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     connect(m_refreshButton, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::Refresh, m_store); });
     auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite), footer);
+    website->setObjectName(QStringLiteral("websiteButton"));
     connect(website, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::OpenWebsite, m_store); });
 
     auto *more = footerButton(Symbol::More, {}, footer);
     more->setObjectName(QStringLiteral("moreActions"));
     more->setToolTip(QStringLiteral("更多操作"));
+    more->setAccessibleName(more->toolTip());
     // Opens on the press, as a menu button does.
     connect(more, &QToolButton::pressed, this, [this, more] { openMoreMenu(more); });
 
@@ -159,6 +171,7 @@ QMenu *AttendanceMenuView::buildMoreMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("moreMenu"));
+    menu->setAccessibleName(QStringLiteral("更多操作"));
     menu->setFont(PanelStyle::font(12));
     // The first group is the buttons above.
     const QList<QList<UserAction>> &groups = userActionGroups();
@@ -240,16 +253,26 @@ void AttendanceMenuView::render()
     m_reminderLine->setText(m_store.reminderMessage());
     setShown(m_reminderLine, !m_store.reminderMessage().isEmpty());
 
-    m_refreshButton->setEnabled(userActionEnabled(UserAction::Refresh, m_store));
+    setRefreshEnabled(userActionEnabled(UserAction::Refresh, m_store));
     for (const auto &[action, item] : m_menuActions) {
         const std::optional<bool> checked = userActionChecked(action, m_store);
-        if (action == UserAction::TogglePunchReminders) {
-            // This one says in its title what it is, or what it turns on.
-            item->setText(*checked ? QStringLiteral("✓ 下班打卡提醒") : QStringLiteral("开启下班打卡提醒"));
-        } else {
-            item->setCheckable(checked.has_value());
-            item->setChecked(checked.value_or(false));
-        }
+        item->setCheckable(checked.has_value());
+        item->setChecked(checked.value_or(false));
         item->setVisible(userActionShown(action, m_store));
     }
+}
+
+void AttendanceMenuView::setRefreshEnabled(bool enabled)
+{
+    // Qt hands the focus of a button that turns off to the next one ("打开蓝杉杉", where the next Space
+    // would open the browser): the panel holds it while the refresh runs, and gives it back after.
+    if (!enabled && focusWidget() == m_refreshButton) {
+        m_refreshHeldFocus = true;
+        setFocus();
+    }
+    m_refreshButton->setEnabled(enabled);
+    if (enabled && m_refreshHeldFocus && focusWidget() == this)
+        m_refreshButton->setFocus();
+    if (enabled)
+        m_refreshHeldFocus = false;
 }

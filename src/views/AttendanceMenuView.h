@@ -38,6 +38,7 @@ private:
     QMenu *buildMoreMenu(QWidget *parent);
     void openMoreMenu(QToolButton *button);
     void render();
+    void setRefreshEnabled(bool enabled);
 
     AttendanceStore &m_store;
     QWidget *m_signInForm = nullptr;     // built when first signed out
@@ -48,6 +49,7 @@ private:
     QLabel *m_errorLine;
     QLabel *m_reminderLine;
     QToolButton *m_refreshButton = nullptr;
-    QMenu *m_moreMenu = nullptr; // built when first opened
+    bool m_refreshHeldFocus = false; // the refresh button had the focus when a refresh turned it off
+    QMenu *m_moreMenu = nullptr;     // built when first opened
     QList<std::pair<UserAction, QAction *>> m_menuActions;
 };

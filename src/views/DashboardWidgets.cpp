@@ -140,6 +140,20 @@ void MetricView::setMetric(const QString &title, const QString &value)
 {
     m_title->setText(title);
     m_value->setFigure(value);
+    setSpokenName(title + QLatin1Char(' ') + value);
+}
+
+void MetricView::setSpokenName(const QString &name)
+{
+    // Each change is announced to assistive technologies, so an unchanged name is not set again.
+    if (accessibleName() != name)
+        setAccessibleName(name);
+}
+
+void CountdownTile::setDeparture(const QString &target, const QString &time)
+{
+    setMetric(target, time);
+    setSpokenName(target + QStringLiteral(" 下班 ") + time);
 }
 
 CountdownTile::CountdownTile(QWidget *parent) : MetricView(Qt::AlignLeft, parent)

@@ -79,6 +79,9 @@ public:
     QString value() const { return m_value->text(); }
 
 protected:
+    // What a screen reader says for the whole metric: its title with its value.
+    void setSpokenName(const QString &name);
+
     QLabel *m_title;
     FigureLabel *m_value;
 };
@@ -90,6 +93,8 @@ class CountdownTile : public MetricView
 
 public:
     explicit CountdownTile(QWidget *parent = nullptr);
+    // The departure time for a target, spoken with what it is ("5h 下班 15:26:12").
+    void setDeparture(const QString &target, const QString &time);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

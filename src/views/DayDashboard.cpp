@@ -163,7 +163,7 @@ void DayDashboard::updateCard(const QDateTime &now)
     m_target->setMetric(next.title, next.value);
     for (size_t i = 0; i < std::size(WorkTime::targets); ++i) {
         const WorkTime::Target &target = WorkTime::targets[i];
-        m_departures[i]->setMetric(target.label.toString(), m_store.departureText(target.minutes, now));
+        m_departures[i]->setDeparture(target.label.toString(), m_store.departureText(target.minutes, now));
     }
 }
 

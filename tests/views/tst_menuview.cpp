@@ -5,7 +5,9 @@
 #include "views/AttendanceMenuView.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
+#include "views/SecretFieldAccessibility.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QLabel>
@@ -41,6 +43,7 @@ private slots:
     void longNameStaysOnOneLine();
     void dividerShowsAtEveryScale_data();
     void dividerShowsAtEveryScale();
+    void passwordNeverReachesAssistiveTechnology();
 
 private:
     // A store signed in with the stand-in's answer to its first fetch (none when `reply` is empty).
@@ -132,7 +135,7 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
-    QCOMPARE(menuTitles(view), (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
+    QCOMPARE(menuTitles(view), (QStringList{"下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
 
@@ -153,7 +156,7 @@ void MenuViewTest::signedInPanel()
     QVERIFY(!feishu || !feishu->isVisible());
     QVERIFY(part<QToolButton>(view, "refreshButton")->isEnabled());
     QCOMPARE(menuTitles(view),
-             (QStringList{"✓ 下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
+             (QStringList{"下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
     QCOMPARE(view.findChild<QWidget *>("timeline")->width(), 428);
     save(view, "signed-in-at-work");
 
@@ -231,10 +234,15 @@ void MenuViewTest::reminderItemFlipsAtOnce()
     AttendanceMenuView view(store);
     QAction *item = moreMenu(view)->actions().first();
     const bool wasOn = store.remindersEnabled();
+    QCOMPARE(item->text(), "下班打卡提醒"); // one title, as in the status item's menu; the check tells the state
+    QVERIFY(item->isCheckable());
+    QCOMPARE(item->isChecked(), wasOn);
     item->trigger();
-    QCOMPARE(item->text(), wasOn ? "开启下班打卡提醒" : "✓ 下班打卡提醒");
+    QCOMPARE(item->isChecked(), !wasOn);
+    QCOMPARE(store.remindersEnabled(), !wasOn);
     item->trigger();
-    QCOMPARE(item->text(), wasOn ? "✓ 下班打卡提醒" : "开启下班打卡提醒");
+    QCOMPARE(item->isChecked(), wasOn);
+    QCOMPARE(item->text(), "下班打卡提醒");
 }
 
 void MenuViewTest::autostartItemFollowsTheEntry()
@@ -308,6 +316,11 @@ void MenuViewTest::dashboard()
     }
     QCOMPARE(tiles, (QStringList{"5h", "7.5h", "9h"}));
     QCOMPARE(values, departures);
+    // Read aloud, each time goes with its target, and each figure with its title.
+    const QList<MetricView *> departureTiles = view.findChildren<MetricView *>("departure");
+    for (qsizetype i = 0; i < departureTiles.size(); ++i)
+        QCOMPARE(departureTiles[i]->accessibleName(), tiles[i] + " 下班 " + values[i]);
+    QCOMPARE(part<MetricView>(view, "targetMetric")->accessibleName(), card[6] + ' ' + card[7]);
     save(view, "dashboard-" + QString(QTest::currentDataTag()).replace(' ', '-'));
 }
 
@@ -375,6 +388,66 @@ void MenuViewTest::longNameStaysOnOneLine()
     QCoreApplication::processEvents();
     QCOMPARE(view.width(), 480);
     QCOMPARE(name->height(), oneLine);
+}
+
+namespace {
+
+// What the accessibility bridge is handed for each field: every text an event carries.
+QMultiHash<QString, QString> announced;
+
+void recordAnnouncement(QAccessibleEvent *event)
+{
+    const QString field = event->object() ? event->object()->objectName() : QString();
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        announced.insert(field, static_cast<QAccessibleTextInsertEvent *>(event)->textInserted());
+        break;
+    case QAccessible::TextRemoved:
+        announced.insert(field, static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved());
+        break;
+    case QAccessible::TextUpdated:
+        announced.insert(field, static_cast<QAccessibleTextUpdateEvent *>(event)->textInserted());
+        announced.insert(field, static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved());
+        break;
+    default:
+        if (QAccessibleInterface *element = event->accessibleInterface()) {
+            announced.insert(field, element->text(QAccessible::Name));
+            announced.insert(field, element->text(QAccessible::Value));
+        }
+        break;
+    }
+}
+
+} // namespace
+
+void MenuViewTest::passwordNeverReachesAssistiveTechnology()
+{
+    QTRY_VERIFY(QAccessible::isActive()); // as when a screen reader listens (see the test's environment)
+    QAccessible::installUpdateHandler(&recordAnnouncement); // in place of the bridge to the bus
+    keepSecretFieldsMasked();
+    const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *password = part<QLineEdit>(view, "passwordField");
+    auto *account = part<QLineEdit>(view, "accountField");
+    QTest::keyClicks(account, "zhang");
+    QTest::keyClicks(password, "wrg");
+    QTest::keyClick(password, Qt::Key_Backspace);
+    password->selectAll();
+    QTest::keyClicks(password, "xyz");
+    QTest::keySequence(password, QKeySequence::SelectAll);
+    QTest::keyClick(password, Qt::Key_Delete);
+
+    QVERIFY(announced.values("accountField").contains("z")); // the recording hears typing
+    const QStringList secret = announced.values("passwordField");
+    QVERIFY(!secret.isEmpty());
+    for (const QString &text : secret) {
+        for (QChar typed : QStringLiteral("wrgxyz"))
+            QVERIFY2(!text.contains(typed), qPrintable(text));
+    }
+    QVERIFY(secret.contains(QStringLiteral("•")));
 }
 
 QTEST_MAIN(MenuViewTest)
