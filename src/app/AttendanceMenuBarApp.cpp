@@ -6,10 +6,12 @@
 #include "platform/DBusMenu.h"
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
+#include "views/SecretFieldAccessibility.h"
 #include "views/Symbols.h"
 #include "views/UserActions.h"
 #include "worktime/WorkedTime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -91,6 +93,8 @@ void AttendanceMenuBarApp::prepareApplication()
     QApplication::setApplicationDisplayName(QStringLiteral("蓝杉杉考勤"));
     QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
+    keepSecretFieldsMasked();
+    QAccessible::installFactory(&PanelWindow::accessibleAsDialog);
 }
 
 void AttendanceMenuBarApp::runMenuEntry(int id)
@@ -113,7 +117,7 @@ PanelWindow &AttendanceMenuBarApp::panel()
 
 void AttendanceMenuBarApp::showPanel()
 {
-    panel().popUpFromScreenEdge();
+    panel().popUpAwayFromItem();
 }
 
 void AttendanceMenuBarApp::togglePanel(std::optional<QPoint> reported)
@@ -133,12 +137,13 @@ void AttendanceMenuBarApp::updateStatusItem()
         m_iconLook = look;
         const QList<QImage> images{trayIconImage(look, 22), trayIconImage(look, 44)};
         m_statusItem->setIcon(trayIconName(look), images);
-        if (m_classicTray) {
-            QIcon icon;
-            for (const QImage &image : images)
-                icon.addPixmap(QPixmap::fromImage(image));
+        QIcon icon;
+        for (const QImage &image : images)
+            icon.addPixmap(QPixmap::fromImage(image));
+        // The panel's window carries the item's picture, for desktops that show one for it.
+        QApplication::setWindowIcon(icon);
+        if (m_classicTray)
             m_classicTray->setIcon(icon);
-        }
     }
     if (m_classicTray)
         m_classicTray->setToolTip(title);

@@ -27,8 +27,8 @@ public:
     AttendanceMenuBarApp();
     ~AttendanceMenuBarApp() override;
 
-    // The program's name, desktop entry and tray-only life, set on the application before the tray
-    // program is made.
+    // The program's name, desktop entry and tray-only life, and what its fields tell assistive
+    // technologies, set on the application before the tray program is made.
     static void prepareApplication();
 
     AttendanceStore &store() { return m_store; }

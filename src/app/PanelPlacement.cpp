@@ -1,5 +1,7 @@
 #include "app/PanelPlacement.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace {
@@ -16,29 +18,44 @@ QRect panelArea(const QRect &availableScreen)
     return availableScreen.adjusted(gap, gap, -gap, -gap);
 }
 
-QPoint anchorOf(const PanelOpening &opening)
+} // namespace
+
+std::optional<QPoint> panelAnchor(const PanelOpening &opening)
 {
-    if (opening.reported && (*opening.reported - opening.pointer).manhattanLength() <= reportedPointNearPointer)
-        return *opening.reported;
+    if (opening.reported &&
+        (!opening.pointer || (*opening.reported - *opening.pointer).manhattanLength() <= reportedPointNearPointer))
+        return opening.reported;
     return opening.pointer;
 }
 
-} // namespace
-
 QPoint panelPosition(const QRect &availableScreen, const PanelOpening &opening, const QSize &panel)
 {
-    const QPoint anchor = anchorOf(opening);
-    const bool below = anchor.y() < availableScreen.center().y();
     const QRect area = panelArea(availableScreen);
-    const int x = anchor.x() - panel.width() / 2;
-    int y = below ? anchor.y() + gap : anchor.y() - gap - panel.height();
-    if (!opening.fromItem)
-        y = below ? area.top() : area.bottom() + 1 - panel.height();
-    return {clamp(x, area.left(), area.right() + 1 - panel.width()),
-            clamp(y, area.top(), area.bottom() + 1 - panel.height())};
+    const int top = area.top();
+    const int bottom = area.bottom() + 1 - panel.height();
+    int x = area.right() + 1 - panel.width();
+    int y = opening.corner == StatusAreaCorner::TopRight ? top : bottom;
+    if (const std::optional<QPoint> anchor = panelAnchor(opening)) {
+        const bool below = anchor->y() < availableScreen.center().y();
+        x = anchor->x() - panel.width() / 2;
+        if (!opening.fromItem && !opening.reported)
+            y = below ? top : bottom;
+        else
+            y = below ? anchor->y() + gap : anchor->y() - gap - panel.height();
+    }
+    return {clamp(x, area.left(), area.right() + 1 - panel.width()), clamp(y, top, bottom)};
 }
 
 QSize panelMaximumSize(const QRect &availableScreen)
 {
     return panelArea(availableScreen).size();
+}
+
+StatusAreaCorner statusAreaCorner(QStringView currentDesktop)
+{
+    for (QStringView desktop : currentDesktop.split(u':')) {
+        if (desktop.compare(u"KDE", Qt::CaseInsensitive) == 0)
+            return StatusAreaCorner::BottomRight;
+    }
+    return StatusAreaCorner::TopRight;
 }

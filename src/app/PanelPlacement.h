@@ -3,29 +3,44 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QStringView>
 
 #include <optional>
 
+// The corner of the screen where a desktop keeps its status area by default.
+enum class StatusAreaCorner { TopRight, BottomRight };
+
 // What opens the panel: a click on the status item, with the point the status area reports for it (if
-// it says) and where the pointer was; or something away from the item (its menu, a second start), where
-// only the pointer counts.
+// it says) and where the pointer was; or something away from the item (its menu, a second start). The
+// pointer is absent where the display server cannot tell it: an X11 program on a Wayland desktop sees
+// the pointer only while it is over one of its own windows, never over the desktop's top bar. With no
+// point at all, the panel goes to the corner where the desktop keeps its status area.
 struct PanelOpening
 {
     std::optional<QPoint> reported;
-    QPoint pointer;
+    std::optional<QPoint> pointer;
     bool fromItem = true;
+    StatusAreaCorner corner = StatusAreaCorner::TopRight;
 };
 
 // A reported point farther than this from the pointer (in x plus y) is not in screen coordinates: some
 // status areas report the click relative to their own applet.
 constexpr int reportedPointNearPointer = 64;
 
-// Where the panel goes for a click on the status item: at the reported point when it is near the
-// pointer, else at the pointer; centred under that point when it is in the upper half of the screen (a
-// top panel), above it otherwise, and always whole on the screen. Opened away from the item, it hangs
-// from the screen's edge nearest the pointer, where the desktop's panel with the item usually is. The
-// same for every size of the panel, so a panel that grows stays attached to its item.
+// The point the panel hangs from: the reported point when it is near the pointer or the pointer is
+// unknown, else the pointer; none when neither is known.
+std::optional<QPoint> panelAnchor(const PanelOpening &opening);
+
+// Where the panel goes: centred under its anchor when that is in the upper half of the screen (a top
+// panel), above it otherwise, and always whole on the screen. Opened away from the item with only the
+// pointer known, it hangs from the screen's edge nearest the pointer, where the desktop's panel with the
+// item usually is; with no point, from the status area's corner. The same for every size of the panel,
+// so a panel that grows stays attached to its item.
 QPoint panelPosition(const QRect &availableScreen, const PanelOpening &opening, const QSize &panel);
 
 // The largest panel that is whole on the screen, with the same margin to its edges.
 QSize panelMaximumSize(const QRect &availableScreen);
+
+// Where a desktop, named as in XDG_CURRENT_DESKTOP, keeps its status area: KDE Plasma's panel is at the
+// bottom; GNOME's top bar, and most others', at the top.
+StatusAreaCorner statusAreaCorner(QStringView currentDesktop);

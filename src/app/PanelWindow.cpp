@@ -1,9 +1,12 @@
 #include "app/PanelWindow.h"
 
+#include "app/DisplaySession.h"
 #include "app/PanelPlacement.h"
+#include "store/AttendanceStore.h"
 #include "views/AttendanceMenuView.h"
 
-#include <QCursor>
+#include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -55,14 +58,46 @@ PanelWindow::PanelWindow(AttendanceStore &store)
 {
     setObjectName(QStringLiteral("dyx-attendance-panel"));
     setWindowTitle(QStringLiteral("蓝杉杉考勤"));
+    // A monitor unplugged, added or moved while the panel is open: the panel is placed again, whole on a
+    // screen that is there.
+    const auto followScreen = [this](QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, &PanelWindow::placeAgain, Qt::QueuedConnection);
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        followScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, followScreen);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &PanelWindow::placeAgain, Qt::QueuedConnection);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     buildView();
+    // A screen reader says the day first as the panel opens.
+    connect(&m_store, &AttendanceStore::changed, this, &PanelWindow::nameTheDay);
+    nameTheDay();
+}
+
+void PanelWindow::nameTheDay()
+{
+    const QString name = windowTitle() + QLatin1Char(' ') + m_store.menuTitle();
+    if (accessibleName() != name)
+        setAccessibleName(name);
+}
+
+QAccessibleInterface *PanelWindow::accessibleAsDialog(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("PanelWindow"))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<PanelWindow *>(object), QAccessible::Dialog);
 }
 
 void PanelWindow::buildView()
 {
+    // A new look arrives while the panel may be open (the desktop turned dark): the new panel gives the
+    // focus back to the same control and keeps the window active, so that Escape and a click elsewhere
+    // still close it.
+    const QWidget *focused = focusWidget();
+    const QString focusedName = focused && m_view && m_view->isAncestorOf(focused) ? focused->objectName() : QString();
+    const bool active = isActiveWindow();
     if (m_view) {
         // Later, so that a menu of the old panel that is still open returns first.
         if (m_scrollArea)
@@ -75,6 +110,13 @@ void PanelWindow::buildView()
         m_scrollArea->setWidget(m_view);
     else
         layout()->addWidget(m_view);
+    if (!isVisible())
+        return;
+    m_view->show();
+    auto *sameControl = focusedName.isEmpty() ? nullptr : m_view->findChild<QWidget *>(focusedName);
+    (sameControl ? sameControl : m_view)->setFocus();
+    if (active)
+        activateWindow();
 }
 
 void PanelWindow::scrollContent()
@@ -98,10 +140,29 @@ void PanelWindow::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+void PanelWindow::showEvent(QShowEvent *event)
+{
+    m_store.holdReminders(true);
+    QWidget::showEvent(event);
+}
+
+void PanelWindow::hideEvent(QHideEvent *event)
+{
+    m_store.holdReminders(false);
+    QWidget::hideEvent(event);
+}
+
 void PanelWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         hide();
+        return;
+    }
+    // Return and Enter press the focused button, as Space does: Qt's buttons outside a dialog take only
+    // Space and hand the other keys up to the panel.
+    auto *button = qobject_cast<QAbstractButton *>(focusWidget());
+    if (button && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        button->animateClick();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -109,18 +170,26 @@ void PanelWindow::keyPressEvent(QKeyEvent *event)
 
 void PanelWindow::popUp(std::optional<QPoint> reported)
 {
-    open({reported, QCursor::pos()});
+    if (reported)
+        m_itemPoint = reported;
+    open({reported, DisplaySession::pointer(), true, DisplaySession::statusAreaCorner()});
 }
 
-void PanelWindow::popUpFromScreenEdge()
+void PanelWindow::popUpAwayFromItem()
 {
-    open({std::nullopt, QCursor::pos(), false});
+    // Where the pointer cannot be told, the item is where the status area last reported a click on it.
+    const std::optional<QPoint> pointer = DisplaySession::pointer();
+    open({pointer ? std::nullopt : m_itemPoint, pointer, false, DisplaySession::statusAreaCorner()});
 }
 
 void PanelWindow::open(const PanelOpening &opening)
 {
     m_opening = opening;
     place();
+    if (!isVisible()) {
+        create(); // the native window carries the state before it maps
+        DisplaySession::keepOutOfTaskbars(*windowHandle());
+    }
     show();
     raise();
     activateWindow();
@@ -128,7 +197,8 @@ void PanelWindow::open(const PanelOpening &opening)
 
 void PanelWindow::place()
 {
-    const QScreen *screen = QGuiApplication::screenAt(m_opening.pointer);
+    const std::optional<QPoint> anchor = panelAnchor(m_opening);
+    const QScreen *screen = anchor ? QGuiApplication::screenAt(*anchor) : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -150,9 +220,14 @@ void PanelWindow::resizeEvent(QResizeEvent *event)
 {
     // The panel takes the size of its content (signing in makes it wider and taller): placed again,
     // it stays whole on the screen and attached to its item instead of growing from its corner.
+    placeAgain();
+    QWidget::resizeEvent(event);
+}
+
+void PanelWindow::placeAgain()
+{
     if (isVisible())
         place();
-    QWidget::resizeEvent(event);
 }
 
 void PanelWindow::toggle(std::optional<QPoint> reported)

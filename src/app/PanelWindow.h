@@ -8,6 +8,7 @@
 #include <optional>
 
 class AttendanceMenuView;
+class QAccessibleInterface;
 class AttendanceStore;
 class QScrollArea;
 
@@ -25,19 +26,26 @@ public:
     void popUp(std::optional<QPoint> reported);
     void toggle(std::optional<QPoint> reported);
     // Shows the panel opened away from the item (its menu, a second start): from the edge of the screen
-    // nearest the pointer.
-    void popUpFromScreenEdge();
+    // nearest the pointer, or under the item where the pointer cannot be told.
+    void popUpAwayFromItem();
+
+    // Assistive technologies see the panel as a dialog, as it acts like one (QAccessible::installFactory).
+    static QAccessibleInterface *accessibleAsDialog(const QString &className, QObject *object);
 
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildView();
     void open(const PanelOpening &opening);
+    void nameTheDay();
     void place();
+    void placeAgain();
     void scrollContent();
 
     AttendanceStore &m_store;
@@ -45,4 +53,5 @@ private:
     AttendanceMenuView *m_view = nullptr;
     QElapsedTimer m_closedByFocusLoss;
     PanelOpening m_opening;
+    std::optional<QPoint> m_itemPoint; // where the status area last reported a click on the item
 };

@@ -4,6 +4,7 @@
 
 #include "app/AttendanceMenuBarApp.h"
 #include "app/CommandLine.h"
+#include "app/DisplaySession.h"
 #include "app/SingleInstance.h"
 #include "app/StatusLine.h"
 
@@ -39,7 +40,10 @@ int main(int argc, char *argv[])
         return CommandLine::usageExitStatus; // the command answers these itself
     }
 
+    const bool xwayland = DisplaySession::preferXWayland();
     QApplication app(argc, argv);
+    if (xwayland)
+        DisplaySession::keepChoiceFromChildren();
     AttendanceMenuBarApp::prepareApplication();
 
     SingleInstance instance;

@@ -15,6 +15,7 @@
 #include "views/DayDashboard.h"
 #include "worktime/ChinaCalendar.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -54,9 +56,15 @@ private slots:
     void activateTogglesThePanel_data();
     void activateTogglesThePanel();
     void escapeClosesThePanel();
+    void keyboardAlone();
+    void panelSpeaksAsADialogOfTheDay();
+    void panelStaysOutOfTaskbars();
     void panelStaysByItsItemAsItGrows_data();
     void panelStaysByItsItemAsItGrows();
     void panelScrollsOnAShortScreen();
+    void panelLeavesAMonitorThatGoesAway();
+    void panelFindsItsItemOnAWaylandDesktop_data();
+    void panelFindsItsItemOnAWaylandDesktop();
     void menuOpensThePanelAndOffersTheUserActions();
     void panelFollowsADarkTheme();
     void serviceWordsStayText();
@@ -295,6 +303,67 @@ void MenuBarAppTest::escapeClosesThePanel()
     QVERIFY(!app->panel().isVisible());
 }
 
+void MenuBarAppTest::keyboardAlone()
+{
+    const auto app = startedApp();
+    app->showPanel();
+    PanelWindow &panel = app->panel();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    auto *refresh = panel.findChild<QToolButton *>("refreshButton");
+    refresh->setFocus();
+    // Return presses the focused button; the refresh button turning off while it runs keeps the focus in
+    // the panel, away from the next button, and gets it back.
+    m_standin.takeRequests();
+    m_standin.setScript({{200, testData("attendance-at-work.json"), 500}});
+    QTest::keyClick(refresh, Qt::Key_Return);
+    QTRY_VERIFY(app->store().isBusy());
+    QVERIFY(!refresh->isEnabled());
+    QCOMPARE(panel.focusWidget(), panel.findChild<AttendanceMenuView *>());
+    QTRY_VERIFY(!app->store().isBusy());
+    QTRY_COMPARE(panel.focusWidget(), refresh);
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+
+    auto *more = panel.findChild<QToolButton *>("moreActions");
+    more->setFocus();
+    QTest::keyClick(more, Qt::Key_Enter);
+    QMenu *menu = panel.findChild<QMenu *>("moreMenu");
+    QTRY_VERIFY(menu && menu->isVisible());
+    QCOMPARE(menu->accessibleName(), "更多操作");
+    menu->close();
+}
+
+void MenuBarAppTest::panelSpeaksAsADialogOfTheDay()
+{
+    QAccessible::installFactory(&PanelWindow::accessibleAsDialog);
+    const auto app = startedApp();
+    app->showPanel();
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(&app->panel());
+    QVERIFY(panel);
+    QCOMPARE(panel->role(), QAccessible::Dialog);
+    QCOMPARE(panel->text(QAccessible::Name), "蓝杉杉考勤 已打卡 5时30分");
+    app->store().logout();
+    QCOMPARE(panel->text(QAccessible::Name), "蓝杉杉考勤 考勤 登录");
+    QAccessible::removeFactory(&PanelWindow::accessibleAsDialog);
+}
+
+void MenuBarAppTest::panelStaysOutOfTaskbars()
+{
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    for (int opening = 0; opening < 2; ++opening) { // a window manager drops the state as the window unmaps
+        m_watcher->activate(600, 10);
+        QTRY_VERIFY(app->panel().isVisible());
+        const quint32 window = quint32(app->panel().winId());
+        const QStringList states = windowStates(window);
+        QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR") && states.contains("_NET_WM_STATE_SKIP_PAGER") &&
+                     states.contains("_NET_WM_STATE_ABOVE"),
+                 qPrintable(states.join(' ')));
+        QTRY_VERIFY(hasWindowIcon(window)); // the item's picture
+        m_watcher->activate(600, 10);
+        QTRY_VERIFY(!app->panel().isVisible());
+    }
+}
+
 void MenuBarAppTest::panelStaysByItsItemAsItGrows_data()
 {
     QTest::addColumn<QPoint>("pointer");
@@ -349,6 +418,64 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
     QCOMPARE(panel.focusWidget(), panel.findChild<AttendanceMenuView *>());
 }
 
+void MenuBarAppTest::panelFindsItsItemOnAWaylandDesktop_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("clickedItem");    // a double click on the item first, with its point
+    QTest::addColumn<bool>("openedFromMenu"); // then the menu's first entry
+    QTest::addColumn<QString>("placed");
+
+    QTest::newRow("GNOME, double click") << "GNOME" << true << false << "under the item";
+    QTest::newRow("GNOME, menu after a double click") << "GNOME" << true << true << "under the item";
+    QTest::newRow("GNOME, menu first") << "GNOME" << false << true << "top right";
+    QTest::newRow("KDE, menu first") << "KDE" << false << true << "bottom right";
+}
+
+void MenuBarAppTest::panelFindsItsItemOnAWaylandDesktop()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, clickedItem);
+    QFETCH(bool, openedFromMenu);
+    QFETCH(QString, placed);
+    // Through XWayland, whose pointer stays where it last was over one of its windows while the real one
+    // is on the desktop's top bar.
+    qputenv("WAYLAND_DISPLAY", "wayland-stand-in");
+    qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
+    const auto restore = qScopeGuard([] {
+        qunsetenv("WAYLAND_DISPLAY");
+        qunsetenv("XDG_CURRENT_DESKTOP");
+    });
+    QCursor::setPos(640, 400);
+    const QPoint item(1090, 16);
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    PanelWindow &panel = app->panel();
+    if (clickedItem) {
+        m_watcher->activate(item.x(), item.y());
+        QTRY_VERIFY(panel.isVisible());
+    }
+    if (openedFromMenu) {
+        panel.hide();
+        m_watcher->click(m_watcher->menu().at(0)["id"].toInt());
+        QTRY_VERIFY(panel.isVisible());
+    }
+
+    const QRect screen = panel.screen()->availableGeometry();
+    QRect at;
+    const auto wherePlaced = [&] {
+        at = windowGeometry(quint32(panel.winId()));
+        if (at.size() != panel.size() || !screen.contains(at))
+            return false;
+        if (placed == "under the item")
+            return at.top() == item.y() + 6 && at.left() <= item.x() && item.x() <= at.right();
+        if (placed == "top right")
+            return at.top() == screen.top() + 6 && at.right() == screen.right() - 6;
+        return at.bottom() == screen.bottom() - 6 && at.right() == screen.right() - 6;
+    };
+    QVERIFY2(QTest::qWaitFor(wherePlaced),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())));
+}
+
 void MenuBarAppTest::panelScrollsOnAShortScreen()
 {
     QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
@@ -387,6 +514,46 @@ void MenuBarAppTest::panelScrollsOnAShortScreen()
     scrollArea->ensureWidgetVisible(refresh);
     QVERIFY(!refresh->visibleRegion().isEmpty());
     QCOMPARE(panel.focusWidget(), scrollArea->widget()); // moved into the scroll area with the focus
+}
+
+void MenuBarAppTest::panelLeavesAMonitorThatGoesAway()
+{
+    const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
+    QVERIFY2(!xrandr.isEmpty(), "xrandr is not installed; see scripts/install-deps");
+    const auto randr = [&](const QStringList &arguments) { return QProcess::execute(xrandr, arguments) == 0; };
+    // Two monitors side by side on the X server's one screen, as a laptop with a second screen docked.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect left(0, 0, screen.width() / 2, screen.height());
+    const QRect right = left.translated(left.width(), 0);
+    const auto monitor = [](const QRect &area) {
+        return QStringLiteral("%1/300x%2/200+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
+    };
+    QVERIFY(randr({"--setmonitor", "L", monitor(left), "screen"}));
+    QVERIFY(randr({"--setmonitor", "R", monitor(right), "none"}));
+    const auto restore = qScopeGuard([&] {
+        randr({"--delmonitor", "R"});
+        randr({"--delmonitor", "L"});
+        QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    });
+    QTRY_COMPARE(QGuiApplication::screens().size(), 2);
+
+    const auto app = startedApp();
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QCursor::setPos(right.right() - 20, 10);
+    m_watcher->activate(right.right() - 20, 10);
+    PanelWindow &panel = app->panel();
+    QTRY_VERIFY(panel.isVisible());
+    const auto wholeOn = [&](const QRect &monitor) {
+        const QRect at = windowGeometry(quint32(panel.winId()));
+        return at.size() == panel.size() && monitor.contains(at);
+    };
+    QTRY_VERIFY(wholeOn(right)); // on the monitor that holds the item
+
+    QVERIFY(randr({"--delmonitor", "R"})); // undocked while the panel is open
+    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
+    QTRY_VERIFY(wholeOn(QGuiApplication::primaryScreen()->availableGeometry()));
+    QTRY_VERIFY(wholeOn(left));
+    QVERIFY(panel.isVisible());
 }
 
 void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
@@ -463,11 +630,29 @@ void MenuBarAppTest::panelFollowsADarkTheme()
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    PanelWindow &panel = app->panel();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    const auto websiteButton = [&]() -> QWidget * { // of the panel as it is now, not one on its way out
+        for (QToolButton *button : panel.findChildren<QToolButton *>("websiteButton")) {
+            if (button->isVisible())
+                return button;
+        }
+        return nullptr;
+    };
+    websiteButton()->setFocus();
     QApplication::setPalette(dark);
     QTRY_COMPARE(textColor("errorLine"), QColor(255, 69, 58));
     QCOMPARE(textColor("syncStatus").rgb(), QColor(235, 235, 235).rgb()); // secondary: the text colour, dimmed
-    QVERIFY(app->panel().isVisible());
+    // The new look keeps the panel as the user had it: open, active, the focus where it was, and its ways
+    // of closing.
+    QVERIFY(panel.isVisible());
+    QTRY_VERIFY(panel.isActiveWindow());
+    QCOMPARE(panel.focusWidget(), websiteButton());
     QApplication::setPalette(light);
+    QTRY_VERIFY(panel.isActiveWindow());
+    QCOMPARE(panel.focusWidget(), websiteButton());
+    QTest::keyClick(panel.focusWidget(), Qt::Key_Escape);
+    QVERIFY(!panel.isVisible());
 }
 
 void MenuBarAppTest::serviceWordsStayText()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(PanelOpening)
+Q_DECLARE_METATYPE(StatusAreaCorner)
 
 class PanelPlacementTest : public QObject
 {
@@ -11,6 +12,8 @@ class PanelPlacementTest : public QObject
 private slots:
     void panelStaysWholeOnTheScreenAndAttached_data();
     void panelStaysWholeOnTheScreenAndAttached();
+    void statusAreaCornerOfDesktop_data();
+    void statusAreaCornerOfDesktop();
 };
 
 namespace {
@@ -47,22 +50,35 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached_data()
     QTest::newRow("bottom, screen shorter than the panel") << at({1000, 1064}) << QSize(480, 1080) << QPoint(760, 6);
 
     // Which point the panel hangs from.
-    QTest::newRow("no reported point") << PanelOpening{std::nullopt, {1000, 16}} << signedIn << QPoint(760, 22);
+    QTest::newRow("no reported point") << PanelOpening{std::nullopt, QPoint(1000, 16)} << signedIn << QPoint(760, 22);
     QTest::newRow("reported point near the pointer")
-        << PanelOpening{QPoint(1000 - reportedPointNearPointer, 16), {1000, 16}} << signedIn
+        << PanelOpening{QPoint(1000 - reportedPointNearPointer, 16), QPoint(1000, 16)} << signedIn
         << QPoint(1000 - reportedPointNearPointer - 240, 22);
     QTest::newRow("reported point just too far from the pointer")
-        << PanelOpening{QPoint(1000 - reportedPointNearPointer - 1, 16), {1000, 16}} << signedIn << QPoint(760, 22);
+        << PanelOpening{QPoint(1000 - reportedPointNearPointer - 1, 16), QPoint(1000, 16)} << signedIn
+        << QPoint(760, 22);
     QTest::newRow("applet-relative point, item top right")
-        << PanelOpening{QPoint(0, 25), {1900, 12}} << signedIn << QPoint(1920 - 6 - 480, 18);
+        << PanelOpening{QPoint(0, 25), QPoint(1900, 12)} << signedIn << QPoint(1920 - 6 - 480, 18);
     QTest::newRow("applet-relative point, item bottom right")
-        << PanelOpening{QPoint(0, 25), {1900, 1068}} << signedIn << QPoint(1920 - 6 - 480, 1068 - 6 - 640);
+        << PanelOpening{QPoint(0, 25), QPoint(1900, 1068)} << signedIn << QPoint(1920 - 6 - 480, 1068 - 6 - 640);
 
     // Opened away from the item: from the screen's edge nearest the pointer.
     QTest::newRow("from the item's menu, under a top panel")
-        << PanelOpening{std::nullopt, {1000, 60}, false} << signedIn << QPoint(760, 6);
+        << PanelOpening{std::nullopt, QPoint(1000, 60), false} << signedIn << QPoint(760, 6);
     QTest::newRow("from the item's menu, over a bottom panel")
-        << PanelOpening{std::nullopt, {1000, 800}, false} << signedIn << QPoint(760, 1080 - 6 - 640);
+        << PanelOpening{std::nullopt, QPoint(1000, 800), false} << signedIn << QPoint(760, 1080 - 6 - 640);
+
+    // A pointer that cannot be told (an X11 program on a Wayland desktop): the status area's word holds,
+    // however far it is from where the pointer was last seen.
+    QTest::newRow("pointer unknown, reported point top right")
+        << PanelOpening{QPoint(1090, 16), std::nullopt} << signedIn << QPoint(1090 - 240, 22);
+    QTest::newRow("pointer unknown, from the menu, the item's last point")
+        << PanelOpening{QPoint(1090, 16), std::nullopt, false} << signedIn << QPoint(1090 - 240, 22);
+    QTest::newRow("nothing known, status area top right")
+        << PanelOpening{std::nullopt, std::nullopt, false} << signedIn << QPoint(1920 - 6 - 480, 6);
+    QTest::newRow("nothing known, status area bottom right")
+        << PanelOpening{std::nullopt, std::nullopt, false, StatusAreaCorner::BottomRight} << signedIn
+        << QPoint(1920 - 6 - 480, 1080 - 6 - 640);
 }
 
 void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
@@ -73,6 +89,27 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
     panel = panel.boundedTo(panelMaximumSize(screen)); // beyond it, the panel's content scrolls
     QCOMPARE(panelPosition(screen, opening, panel), position);
     QVERIFY(screen.contains(QRect(position, panel)));
+}
+
+void PanelPlacementTest::statusAreaCornerOfDesktop_data()
+{
+    QTest::addColumn<QString>("currentDesktop");
+    QTest::addColumn<StatusAreaCorner>("corner");
+
+    QTest::newRow("GNOME") << "GNOME" << StatusAreaCorner::TopRight;
+    QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << StatusAreaCorner::TopRight;
+    QTest::newRow("KDE Plasma") << "KDE" << StatusAreaCorner::BottomRight;
+    QTest::newRow("KDE named second") << "X-Custom:KDE" << StatusAreaCorner::BottomRight;
+    QTest::newRow("sway") << "sway" << StatusAreaCorner::TopRight;
+    QTest::newRow("unknown") << "" << StatusAreaCorner::TopRight;
+    QTest::newRow("a name that only contains KDE") << "NotKDEish" << StatusAreaCorner::TopRight;
+}
+
+void PanelPlacementTest::statusAreaCornerOfDesktop()
+{
+    QFETCH(QString, currentDesktop);
+    QFETCH(StatusAreaCorner, corner);
+    QCOMPARE(statusAreaCorner(currentDesktop), corner);
 }
 
 QTEST_GUILESS_MAIN(PanelPlacementTest)

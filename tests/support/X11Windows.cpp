@@ -1,6 +1,6 @@
 #include "support/X11Windows.h"
 
-#include "support/XcbReplies.h"
+#include "platform/XcbReplies.h"
 
 #include <xcb/xcb.h>
 
@@ -102,4 +102,35 @@ void setWorkArea(const QRect &area)
     std::free(
         xcb_request_check(x, xcb_change_property_checked(x, XCB_PROP_MODE_REPLACE, root, internAtom(x, "_NET_WORKAREA"),
                                                          XCB_ATOM_CARDINAL, 32, 4, value)));
+}
+
+QStringList windowStates(quint32 window)
+{
+    const Connection connection = connectToDisplay();
+    if (xcb_connection_has_error(connection.get()))
+        return {};
+    xcb_connection_t *const x = connection.get();
+    const auto states = owned(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, internAtom(x, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (!states)
+        return {};
+    QStringList names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(states.get()));
+    for (int i = 0; i < xcb_get_property_value_length(states.get()) / int(sizeof(xcb_atom_t)); ++i) {
+        const auto name = owned(xcb_get_atom_name_reply(x, xcb_get_atom_name(x, atoms[i]), nullptr));
+        if (name)
+            names << QString::fromLatin1(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+    }
+    return names;
+}
+
+bool hasWindowIcon(quint32 window)
+{
+    const Connection connection = connectToDisplay();
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t *const x = connection.get();
+    const auto icon = owned(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, window, internAtom(x, "_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 2), nullptr));
+    return icon && xcb_get_property_value_length(icon.get()) == 8;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QStringList>
 #include <QtGlobal>
 
 // Asks the visible top-level windows of one process to close, the way a window manager does when the
@@ -18,3 +19,10 @@ bool isReparented(quint32 window);
 
 // Sets the work area a window manager announces on the X server of DISPLAY: the screen less its panels.
 void setWorkArea(const QRect &area);
+
+// The names of a window's _NET_WM_STATE atoms (as a window manager reads them when the window maps) on
+// the X server of DISPLAY.
+QStringList windowStates(quint32 window);
+
+// Whether a window carries a picture for taskbars and switchers (_NET_WM_ICON) on the X server of DISPLAY.
+bool hasWindowIcon(quint32 window);

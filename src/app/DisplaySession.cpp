@@ -1,0 +1,73 @@
+#include "app/DisplaySession.h"
+
+#include "platform/XcbReplies.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char *const platformVariable = "QT_QPA_PLATFORM";
+
+bool waylandDesktop()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+}
+
+} // namespace
+
+bool DisplaySession::preferXWayland()
+{
+    if (!waylandDesktop() || qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsSet(platformVariable))
+        return false;
+    // Should XWayland fail to start, the program still comes up as a Wayland client.
+    qputenv(platformVariable, "xcb;wayland");
+    return true;
+}
+
+void DisplaySession::keepChoiceFromChildren()
+{
+    qunsetenv(platformVariable);
+}
+
+std::optional<QPoint> DisplaySession::pointer()
+{
+    if (waylandDesktop() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    return QCursor::pos();
+}
+
+StatusAreaCorner DisplaySession::statusAreaCorner()
+{
+    return ::statusAreaCorner(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
+void DisplaySession::keepOutOfTaskbars(QWindow &window)
+{
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    // Added to what the toolkit has set (it keeps what it finds when it adds its own at mapping).
+    std::vector<xcb_atom_t> atoms;
+    const auto current = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (current && current->format == 32 && current->type == XCB_ATOM_ATOM) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(current.get()));
+        atoms.assign(values, values + xcb_get_property_value_length(current.get()) / sizeof(xcb_atom_t));
+    }
+    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t skip = internAtom(connection, name);
+        if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
+            atoms.push_back(skip);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.data());
+    xcb_flush(connection);
+}
