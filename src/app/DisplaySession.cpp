@@ -56,8 +56,8 @@ void DisplaySession::keepOutOfTaskbars(QWindow &window)
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     // Added to what the toolkit has set (it keeps what it finds when it adds its own at mapping).
     std::vector<xcb_atom_t> atoms;
-    const auto current = owned(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    const auto current = owned(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
     if (current && current->format == 32 && current->type == XCB_ATOM_ATOM) {
         const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(current.get()));
         atoms.assign(values, values + xcb_get_property_value_length(current.get()) / sizeof(xcb_atom_t));

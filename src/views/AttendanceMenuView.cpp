@@ -39,10 +39,15 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setDefault(false);
     button->setAutoDefault(false);
+    // The accent in a shade its text can be read on; the focus frame in the text colour, which stands out
+    // against the window around the button.
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-                       " border: none; border-radius: 6px; padding: 5px 14px; }"
-                       "QPushButton:disabled { background: palette(mid); color: palette(window); }"));
+        QStringLiteral("QPushButton { background: %1; color: palette(highlighted-text); border: 2px solid %1;"
+                       " border-radius: 6px; padding: 3px 12px; }"
+                       "QPushButton:focus { border-color: palette(window-text); }"
+                       "QPushButton:disabled { background: palette(mid); color: palette(window);"
+                       " border-color: palette(mid); }")
+            .arg(PanelStyle::prominentFill(parent).name()));
     return button;
 }
 

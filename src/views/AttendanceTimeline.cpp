@@ -124,7 +124,10 @@ void AttendanceTimeline::paintEvent(QPaintEvent *event)
         if (exposed(band.label))
             drawCentred(painter, band.label);
     }
-    const QColor blockColor = geometry.punchedOut ? PanelStyle::blue(this) : QColor::fromRgbF(0.12f, 0.65f, 0.43f);
+    // The punch label inside a block is white: the block takes a shade it can be read on.
+    const QColor blockColor =
+        PanelStyle::readableOn(geometry.punchedOut ? PanelStyle::blue(this) : QColor::fromRgbF(0.12f, 0.65f, 0.43f),
+                               Qt::white, PanelStyle::textContrast);
     for (const QRectF &block : geometry.blocks)
         fillRounded(painter, block, TimelineGeometry::blockRadius, blockColor);
     painter.setPen(QPen(PanelStyle::opacity(primary, 0.10), 0.5));

@@ -8,6 +8,9 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace PanelStyle {
 
 namespace {
@@ -71,6 +74,48 @@ QString digitShape(QString text)
     return text;
 }
 
+namespace {
+
+double luminance(const QColor &color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+// The most a caption's surface darkens (or lightens) the window: the badge's fill over the card's.
+constexpr double strongestSurfaceFill = 0.08;
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor readableOn(const QColor &color, const QColor &background, double contrast)
+{
+    const QColor away =
+        contrastRatio(background, Qt::black) >= contrastRatio(background, Qt::white) ? Qt::black : Qt::white;
+    constexpr int steps = 40;
+    for (int step = 0; step < steps; ++step) {
+        const QColor shade = blend(away, color, double(step) / steps);
+        if (contrastRatio(shade, background) >= contrast)
+            return shade;
+    }
+    return away;
+}
+
+QColor blend(const QColor &color, const QColor &background, double alpha)
+{
+    const auto mix = [alpha](double over, double under) { return float(over * alpha + under * (1 - alpha)); };
+    return QColor::fromRgbF(mix(color.redF(), background.redF()), mix(color.greenF(), background.greenF()),
+                            mix(color.blueF(), background.blueF()));
+}
+
 QColor primary(const QWidget *widget)
 {
     return widget->palette().color(QPalette::WindowText);
@@ -78,7 +123,9 @@ QColor primary(const QWidget *widget)
 
 QColor secondary(const QWidget *widget)
 {
-    return opacity(primary(widget), 0.55);
+    const QColor window = windowBackground(widget);
+    const QColor surface = blend(primary(widget), window, strongestSurfaceFill);
+    return readableOn(blend(primary(widget), window, 0.55), surface, textContrast);
 }
 
 QColor opacity(QColor color, double alpha)
@@ -104,12 +151,21 @@ bool isDark(const QPalette &palette)
 
 QColor red(const QWidget *widget)
 {
-    return isDark(widget) ? QColor(255, 69, 58) : QColor(255, 59, 48);
+    const QColor window = windowBackground(widget);
+    return readableOn(isDark(widget) ? QColor(255, 69, 58) : QColor(255, 59, 48),
+                      blend(primary(widget), window, strongestSurfaceFill), textContrast);
 }
 
 QColor blue(const QWidget *widget)
 {
     return isDark(widget) ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+QColor prominentFill(const QWidget *widget)
+{
+    const QPalette &palette = widget->palette();
+    return readableOn(palette.color(QPalette::Active, QPalette::Highlight),
+                      palette.color(QPalette::Active, QPalette::HighlightedText), textContrast);
 }
 
 void setTextColor(QWidget *widget, const QColor &color)

@@ -5,6 +5,7 @@
 #include "views/AttendanceMenuView.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
+#include "views/PanelStyle.h"
 #include "views/SecretFieldAccessibility.h"
 
 #include <QAccessible>
@@ -44,6 +45,8 @@ private slots:
     void dividerShowsAtEveryScale_data();
     void dividerShowsAtEveryScale();
     void passwordNeverReachesAssistiveTechnology();
+    void contrastOfWhatIsDrawn_data();
+    void contrastOfWhatIsDrawn();
 
 private:
     // A store signed in with the stand-in's answer to its first fetch (none when `reply` is empty).
@@ -448,6 +451,69 @@ void MenuViewTest::passwordNeverReachesAssistiveTechnology()
             QVERIFY2(!text.contains(typed), qPrintable(text));
     }
     QVERIFY(secret.contains(QStringLiteral("•")));
+}
+
+namespace {
+
+QPalette paletteOf(const QColor &window, const QColor &text, const QColor &highlight, const QColor &highlightedText)
+{
+    QPalette palette(text, window, window.lighter(), window.darker(), window.darker(150), text, text, window, window);
+    palette.setColor(QPalette::Highlight, highlight);
+    palette.setColor(QPalette::HighlightedText, highlightedText);
+    return palette;
+}
+
+} // namespace
+
+void MenuViewTest::contrastOfWhatIsDrawn_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light, Fusion's accent")
+        << paletteOf(QColor(0xef, 0xef, 0xef), Qt::black, QColor(0x30, 0x8c, 0xc6), Qt::white);
+    QTest::newRow("dark") << paletteOf(QColor(0x24, 0x24, 0x24), Qt::white, QColor(0x35, 0x84, 0xe4), Qt::white);
+    QTest::newRow("high contrast, black") << paletteOf(Qt::black, Qt::white, Qt::yellow, Qt::black);
+    QTest::newRow("high contrast, white") << paletteOf(Qt::white, Qt::black, QColor(0, 0, 0x80), Qt::white);
+}
+
+// Every text the panel draws, against the darkest surface it can sit on, in the colours the panel
+// actually took from the palette: 4.5:1 for text, 3:1 for the large figures.
+void MenuViewTest::contrastOfWhatIsDrawn()
+{
+    QFETCH(QPalette, palette);
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    const auto store = signedInStore("attendance-at-work.json");
+    for (const bool signedIn : {false, true}) {
+        if (!signedIn)
+            store->logout();
+        AttendanceMenuView view(*store);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QColor window = PanelStyle::windowBackground(&view);
+        const QColor surface = PanelStyle::blend(PanelStyle::primary(&view), window, 0.08);
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            const QColor text = PanelStyle::blend(label->palette().color(QPalette::WindowText), surface,
+                                                  label->palette().color(QPalette::WindowText).alphaF());
+            const QFont font = label->font();
+            const bool large = font.pixelSize() >= 24 || (font.pixelSize() >= 19 && font.weight() >= QFont::DemiBold);
+            const double needed = large ? PanelStyle::figureContrast : PanelStyle::textContrast;
+            QVERIFY2(PanelStyle::contrastRatio(text, surface) >= needed,
+                     qPrintable(QStringLiteral("%1 \"%2\": %3 on %4, %5:1")
+                                    .arg(label->objectName(), label->text(), text.name(), surface.name())
+                                    .arg(PanelStyle::contrastRatio(text, surface), 0, 'f', 2)));
+        }
+        QVERIFY(PanelStyle::contrastRatio(PanelStyle::red(&view), surface) >= PanelStyle::textContrast);
+        if (!signedIn) {
+            // The filled buttons' text on their fill, and their focus frame against the window.
+            QVERIFY(PanelStyle::contrastRatio(PanelStyle::prominentFill(&view),
+                                              palette.color(QPalette::HighlightedText)) >= PanelStyle::textContrast);
+            QVERIFY(PanelStyle::contrastRatio(palette.color(QPalette::WindowText), window) >=
+                    PanelStyle::figureContrast);
+        }
+    }
 }
 
 QTEST_MAIN(MenuViewTest)
