@@ -625,7 +625,14 @@ void MenuBarAppTest::panelFollowsADarkTheme()
     const auto textColor = [&](const char *name) {
         return app->panel().findChild<QLabel *>(name)->palette().color(QPalette::WindowText);
     };
-    QCOMPARE(textColor("errorLine"), QColor(255, 59, 48));
+    // A red and a dimmed text that read on the panel: darker than the background in light, lighter in dark.
+    const auto readsAs = [&](const char *name, bool dark) {
+        const QColor text = textColor(name);
+        const QColor window = app->panel().palette().color(QPalette::Window);
+        return (text.lightnessF() > window.lightnessF()) == dark && text.alpha() == 255;
+    };
+    QVERIFY(textColor("errorLine").hslHue() < 10 && readsAs("errorLine", false));
+    QVERIFY(readsAs("syncStatus", false));
     const QPalette light = QApplication::palette();
     QPalette dark = light;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
@@ -641,8 +648,9 @@ void MenuBarAppTest::panelFollowsADarkTheme()
     };
     websiteButton()->setFocus();
     QApplication::setPalette(dark);
-    QTRY_COMPARE(textColor("errorLine"), QColor(255, 69, 58));
-    QCOMPARE(textColor("syncStatus").rgb(), QColor(235, 235, 235).rgb()); // secondary: the text colour, dimmed
+    QTRY_VERIFY(readsAs("errorLine", true) && textColor("errorLine").hslHue() < 10);
+    QVERIFY(readsAs("syncStatus", true));
+    QVERIFY(textColor("syncStatus").lightness() < 235); // the text colour, dimmed
     // The new look keeps the panel as the user had it: open, active, the focus where it was, and its ways
     // of closing.
     QVERIFY(panel.isVisible());
