@@ -89,5 +89,8 @@ QString CommandLine::usage()
 
 QString CommandLine::version()
 {
-    return QStringLiteral(DYX_PROGRAM_NAME " " DYX_VERSION);
+    const QString host = QStringLiteral(DYX_SERVICE_HOST);
+    return QStringLiteral(DYX_PROGRAM_NAME " " DYX_VERSION "\n") +
+           QStringLiteral("内置服务主机：%1\n").arg(host.isEmpty() ? QStringLiteral("无") : host) +
+           QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()));
 }

@@ -1,5 +1,6 @@
 #include "service/ServiceHost.h"
 
+#include "config.h"
 #include "platform/UserDefaults.h"
 
 namespace {

@@ -21,7 +21,9 @@ void CommandLineTest::commandLine_data()
     QTest::addColumn<QString>("err");
 
     const QString usage = QStringLiteral("用法：dyx-attendance [选项]");
-    const QString version = QStringLiteral("dyx-attendance " DYX_VERSION "\n");
+    // The version, the service host the build carries (none in a test build) and the Qt that runs it.
+    const QString version =
+        QStringLiteral("dyx-attendance " DYX_VERSION "\n内置服务主机：无\nQt %1\n").arg(QString::fromLatin1(qVersion()));
     QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("short help") << QStringList{"-h"} << 0 << usage << QString();
     QTest::newRow("version") << QStringList{"--version"} << 0 << version << QString();
