@@ -7,7 +7,6 @@
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
 #include "views/SecretFieldAccessibility.h"
-#include "views/Symbols.h"
 #include "views/UserActions.h"
 #include "worktime/WorkedTime.h"
 
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <malloc.h>
 
@@ -24,7 +22,6 @@ namespace {
 constexpr int openPanelId = 1;
 constexpr int firstSeparatorId = 2;
 constexpr int userActionIdBase = 10;
-constexpr int symbolThemeDelayMs = 2000;
 
 // The menu of the status item: open the panel, then the user's actions in their groups.
 QList<DBusMenuEntry> menuEntries(const AttendanceStore &store)
@@ -76,12 +73,6 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
     m_statusItem->setLabelGuide(widestMenuTitle()); // after the title, so no panel shows an empty label
     if (!m_statusItemPublished)
         useClassicTrayIfNeeded(false);
-    // The icon theme is read while nothing else happens, so that the first click does not wait for it.
-    // The panel itself is made on that click: made ahead, its widgets would keep a closed panel larger.
-    QTimer::singleShot(symbolThemeDelayMs, this, [] {
-        loadSymbolTheme();
-        malloc_trim(0);
-    });
 }
 
 AttendanceMenuBarApp::~AttendanceMenuBarApp() = default;

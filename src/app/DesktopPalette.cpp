@@ -1,15 +1,35 @@
 #include "app/DesktopPalette.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/WatchedFile.h"
+#include "platform/XSettingsWatcher.h"
 #include "views/PanelStyle.h"
 
 #include <QApplication>
 
-DesktopPalette::DesktopPalette(QObject *parent) : QObject(parent)
+namespace {
+
+const QByteArray gtkThemeSetting = QByteArrayLiteral("Net/ThemeName");
+
+} // namespace
+
+DesktopPalette::DesktopPalette(QObject *parent)
+    : QObject(parent),
+      m_xsettings(std::make_unique<XSettingsWatcher>()),
+      m_paletteFileKind(DesktopPaletteFile::forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                                                       qEnvironmentVariable("QT_QPA_PLATFORMTHEME")))
 {
-    connect(&m_scheme, &DesktopColorScheme::schemeChanged, this, &DesktopPalette::followScheme);
+    if (m_paletteFileKind) {
+        m_paletteFile = std::make_unique<WatchedFile>(DesktopPaletteFile::path(*m_paletteFileKind));
+        connect(m_paletteFile.get(), &WatchedFile::contentsChanged, this, &DesktopPalette::followLook);
+    }
+    connect(m_xsettings.get(), &XSettingsWatcher::settingsChanged, this, &DesktopPalette::followLook);
+    connect(&m_scheme, &DesktopColorScheme::schemeChanged, this, &DesktopPalette::followLook);
+    followLook();
     startDetached(this, [](DesktopPalette &palette) { return palette.m_scheme.follow(); });
 }
+
+DesktopPalette::~DesktopPalette() = default;
 
 QPalette DesktopPalette::darkPalette(const QColor &accent)
 {
@@ -46,19 +66,34 @@ QPalette DesktopPalette::darkPalette(const QColor &accent)
     return palette;
 }
 
-void DesktopPalette::followScheme()
+void DesktopPalette::followLook()
 {
-    const bool wanted = m_scheme.scheme() == DesktopColorScheme::Scheme::Dark;
-    if (wanted == m_darkPaletteSet)
+    if (!m_ownPaletteSet)
+        m_platform = QApplication::palette();
+    std::optional<QPalette> own; // the palette the program sets itself
+    if (m_paletteFile)
+        own = DesktopPaletteFile::palette(*m_paletteFileKind, m_paletteFile->contents(), m_platform);
+    DesktopLook look{m_scheme.scheme(), std::nullopt, own.has_value()};
+    if (const QVariant theme = m_xsettings->settings().value(gtkThemeSetting);
+        theme.metaType().id() == QMetaType::QString)
+        look.gtkTheme = theme.toString();
+
+    switch (paletteSource(look, PanelStyle::isDark(m_platform))) {
+    case PaletteSource::Platform:
+        if (m_ownPaletteSet) {
+            // A palette that sets no colour gives the platform's back, and follows it again.
+            QApplication::setPalette(QPalette());
+            m_ownPaletteSet = false;
+        }
         return;
-    if (wanted) {
-        const QPalette platform = QApplication::palette();
-        if (PanelStyle::isDark(platform))
-            return;
-        QApplication::setPalette(darkPalette(platform.color(QPalette::Active, QPalette::Highlight)));
-    } else {
-        // A palette that sets no colour gives the platform's back, and follows it again.
-        QApplication::setPalette(QPalette());
+    case PaletteSource::Dark:
+        own = darkPalette(m_platform.color(QPalette::Active, QPalette::Highlight));
+        break;
+    case PaletteSource::Desktop:
+        break;
     }
-    m_darkPaletteSet = wanted;
+    // Set only when it differs: each new palette builds the open panel again.
+    if (!m_ownPaletteSet || QApplication::palette() != *own)
+        QApplication::setPalette(*own);
+    m_ownPaletteSet = true;
 }

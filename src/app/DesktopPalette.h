@@ -1,30 +1,43 @@
 #pragma once
 
+#include "app/DesktopLook.h"
 #include "platform/DesktopColorScheme.h"
+#include "platform/DesktopPaletteFile.h"
 
 #include <QObject>
 #include <QPalette>
 
-// The application's palette follows the desktop's dark style where Qt's does not (GNOME's, which this
-// Qt's platform themes do not read): while the desktop asks for dark and the platform's palette is
-// light, the program takes a dark palette with the desktop's accent; when the desktop asks for light
-// again, the platform's palette comes back. A platform that gives a dark palette itself is left alone.
+#include <memory>
+
+class WatchedFile;
+class XSettingsWatcher;
+
+// The application's palette follows the desktop's look live where Qt's does not: the dark style of the
+// desktop portal (GNOME), the GTK theme the XSETTINGS manager names (Xfce, Cinnamon, MATE), and the
+// palette in the settings file of LXQt and KDE Plasma. Dark there while the platform's palette is light,
+// the program takes a dark palette with the desktop's accent; light again, the platform's palette comes
+// back. A platform that gives a dark palette itself is left alone. Which one wins: paletteSource().
 class DesktopPalette : public QObject
 {
     Q_OBJECT
 
 public:
     explicit DesktopPalette(QObject *parent = nullptr);
+    ~DesktopPalette() override;
 
     // GNOME's dark style, with `accent` for selections and the sign-in buttons.
     static QPalette darkPalette(const QColor &accent);
 
-    // Nothing to undo: the palette stays as the last scheme read left it.
+    // Nothing to undo: the palette stays as the last look read left it.
     void recoverFromFailure() {}
 
 private:
-    void followScheme();
+    void followLook();
 
     DesktopColorScheme m_scheme;
-    bool m_darkPaletteSet = false;
+    std::unique_ptr<XSettingsWatcher> m_xsettings;
+    std::optional<DesktopPaletteFile::Kind> m_paletteFileKind;
+    std::unique_ptr<WatchedFile> m_paletteFile;
+    QPalette m_platform; // the platform's palette, as it was when the program last took its own
+    bool m_ownPaletteSet = false;
 };

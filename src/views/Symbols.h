@@ -3,12 +3,9 @@
 #include <QColor>
 #include <QIcon>
 
-// The small pictures of the panel. Each comes from the desktop's icon theme when it has one, else it is
-// drawn in the given colour.
+// The small pictures of the panel, all of the program's own drawing in one line weight, in the colour
+// given (the palette's text colour), never looked up in the desktop's icon theme. Each is drawn afresh
+// for the pixels it is shown on, so it stays sharp at every scale (100 %, 125 %, 150 %, 200 %).
 enum class Symbol { Refresh, OpenExternal, More, Clock, ArrowToLine };
 
 QIcon symbolIcon(Symbol symbol, const QColor &color);
-
-// Reads the icon theme's index ahead of the first panel, which would otherwise wait for it; the theme
-// keeps it, so later lookups are quick.
-void loadSymbolTheme();

@@ -22,8 +22,8 @@ void CommandLineTest::commandLine_data()
 
     const QString usage = QStringLiteral("用法：dyx-attendance [选项]");
     // The version, the service host the build carries (none in a test build) and the Qt that runs it.
-    const QString version =
-        QStringLiteral("dyx-attendance " DYX_VERSION "\n内置服务主机：无\nQt %1\n").arg(QString::fromLatin1(qVersion()));
+    const QString version = QStringLiteral("dyx-attendance " DYX_VERSION "\n内置服务主机：无\nQt %1\n")
+                                .arg(QString::fromLatin1(qVersion()));
     QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("short help") << QStringList{"-h"} << 0 << usage << QString();
     QTest::newRow("version") << QStringList{"--version"} << 0 << version << QString();

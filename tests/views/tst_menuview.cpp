@@ -1,3 +1,4 @@
+#include "app/DesktopPalette.h"
 #include "service/Keychain.h"
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"
@@ -47,6 +48,8 @@ private slots:
     void passwordNeverReachesAssistiveTechnology();
     void contrastOfWhatIsDrawn_data();
     void contrastOfWhatIsDrawn();
+    void symbolsFollowThePalette_data();
+    void symbolsFollowThePalette();
 
 private:
     // A store signed in with the stand-in's answer to its first fetch (none when `reply` is empty).
@@ -78,6 +81,7 @@ void MenuViewTest::initTestCase()
 
 void MenuViewTest::init()
 {
+    QApplication::setPalette(QPalette());
     m_standin.setScript({});
     m_standin.takeRequests();
     m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
@@ -543,6 +547,55 @@ void MenuViewTest::dividerShowsAtEveryScale()
             rowsDrawn += image.pixel(image.width() / 2, row) != qRgb(255, 255, 255);
         QVERIFY2(rowsDrawn > 0, qPrintable(QStringLiteral("not drawn at %1").arg(y)));
     }
+}
+
+void MenuViewTest::symbolsFollowThePalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<double>("scale");
+    for (bool dark : {false, true}) {
+        for (double scale : {1.0, 1.25, 1.5, 2.0})
+            QTest::addRow("%s %d %%", dark ? "dark" : "light", int(scale * 100)) << dark << scale;
+    }
+}
+
+void MenuViewTest::symbolsFollowThePalette()
+{
+    // Drawn in the palette's text colour, whatever icon theme the desktop has; the picture shows them
+    // beside the text at the screen's scale.
+    QFETCH(bool, dark);
+    QFETCH(double, scale);
+    if (dark)
+        QApplication::setPalette(DesktopPalette::darkPalette(QApplication::palette().color(QPalette::Highlight)));
+    const auto store = signedInStore("attendance-at-work.json");
+    AttendanceMenuView view(*store);
+    view.show();
+    QCOMPARE(PanelStyle::isDark(&view), dark);
+    const QColor text = PanelStyle::primary(&view);
+    for (const char *name : {"refreshButton", "moreActions"}) {
+        const QImage symbol = part<QToolButton>(view, name)
+                                  ->icon()
+                                  .pixmap(QSize(16, 16), scale)
+                                  .toImage()
+                                  .convertToFormat(QImage::Format_ARGB32);
+        int solid = 0;
+        for (int y = 0; y < symbol.height(); ++y) {
+            for (int x = 0; x < symbol.width(); ++x) {
+                if (qAlpha(symbol.pixel(x, y)) == 255) {
+                    QCOMPARE(QColor(symbol.pixel(x, y)).rgb(), text.rgb());
+                    ++solid;
+                }
+            }
+        }
+        QVERIFY(solid > 0);
+    }
+    QImage image(view.size() * scale, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    view.QWidget::render(&image); // the widget's picture, not the view's own render()
+    image.save(QStringLiteral(DYX_SCREENSHOT_DIR "/signed-in-%1-%2.png")
+                   .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                   .arg(int(scale * 100)));
 }
 
 #include "tst_menuview.moc"
