@@ -1,5 +1,6 @@
 #include "app/AttendanceMenuBarApp.h"
 
+#include "app/DisplaySession.h"
 #include "app/PanelWindow.h"
 #include "app/TrayIcon.h"
 #include "config.h"
@@ -61,8 +62,9 @@ AttendanceMenuBarApp::AttendanceMenuBarApp()
       m_statusItemPublished(publishWithIcons(*m_statusItem)), // first, so the panel shows it without delay
       m_store(true)
 {
-    connect(m_statusItem.get(), &StatusNotifierItem::activated, this,
-            [this](int x, int y) { togglePanel(x == 0 && y == 0 ? std::nullopt : std::optional(QPoint(x, y))); });
+    connect(m_statusItem.get(), &StatusNotifierItem::activated, this, [this](int x, int y) {
+        togglePanel(x == 0 && y == 0 ? std::nullopt : std::optional(DisplaySession::fromDisplayPixels(QPoint(x, y))));
+    });
     connect(m_statusItem->menu(), &DBusMenu::triggered, this, &AttendanceMenuBarApp::runMenuEntry);
     // The autostart switch changes on disk, not in the store.
     connect(m_statusItem->menu(), &DBusMenu::aboutToShow, this, &AttendanceMenuBarApp::updateStatusItem);

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -39,6 +40,14 @@ std::optional<QPoint> DisplaySession::pointer()
     if (waylandDesktop() || QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;
     return QCursor::pos();
+}
+
+QPoint DisplaySession::fromDisplayPixels(QPoint point)
+{
+    QList<ScaledScreen> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append({screen->geometry(), screen->devicePixelRatio()});
+    return ::fromDisplayPixels(point, screens);
 }
 
 StatusAreaCorner DisplaySession::statusAreaCorner()

@@ -23,6 +23,9 @@ void keepChoiceFromChildren();
 // pointer only over its own windows, so a click on the desktop's top bar leaves it wherever it was.
 std::optional<QPoint> pointer();
 
+// A point a status area reported, in the display server's pixels, as the program places windows.
+QPoint fromDisplayPixels(QPoint point);
+
 // Where the running desktop keeps its status area.
 StatusAreaCorner statusAreaCorner();
 

@@ -1,8 +1,7 @@
 #include "app/PanelPlacement.h"
 
-#include <QList>
-
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +48,20 @@ QPoint panelPosition(const QRect &availableScreen, const PanelOpening &opening, 
 QSize panelMaximumSize(const QRect &availableScreen)
 {
     return panelArea(availableScreen).size();
+}
+
+QPoint fromDisplayPixels(QPoint point, const QList<ScaledScreen> &screens)
+{
+    for (const ScaledScreen &screen : screens) {
+        const QPoint origin = screen.geometry.topLeft();
+        const QRect pixels(origin, QSize(int(std::lround(screen.geometry.width() * screen.ratio)),
+                                         int(std::lround(screen.geometry.height() * screen.ratio))));
+        if (pixels.contains(point)) {
+            const QPointF offset = QPointF(point - origin) / screen.ratio;
+            return origin + QPoint(int(std::floor(offset.x())), int(std::floor(offset.y())));
+        }
+    }
+    return point;
 }
 
 StatusAreaCorner statusAreaCorner(QStringView currentDesktop)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -40,6 +41,18 @@ QPoint panelPosition(const QRect &availableScreen, const PanelOpening &opening, 
 
 // The largest panel that is whole on the screen, with the same margin to its edges.
 QSize panelMaximumSize(const QRect &availableScreen);
+
+// A screen as the program lays it out, in device-independent pixels, and its scale.
+struct ScaledScreen
+{
+    QRect geometry;
+    double ratio = 1;
+};
+
+// A point in the display server's own pixels, as status areas report clicks, in the program's
+// device-independent pixels: a scaled screen (200 %) keeps its top left corner and halves what lies on it.
+// A point on no screen stays as it is.
+QPoint fromDisplayPixels(QPoint point, const QList<ScaledScreen> &screens);
 
 // Where a desktop, named as in XDG_CURRENT_DESKTOP, keeps its status area: KDE Plasma's panel is at the
 // bottom; GNOME's top bar, and most others', at the top.

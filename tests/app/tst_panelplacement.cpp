@@ -4,6 +4,7 @@
 
 Q_DECLARE_METATYPE(PanelOpening)
 Q_DECLARE_METATYPE(StatusAreaCorner)
+Q_DECLARE_METATYPE(ScaledScreen)
 
 class PanelPlacementTest : public QObject
 {
@@ -12,6 +13,8 @@ class PanelPlacementTest : public QObject
 private slots:
     void panelStaysWholeOnTheScreenAndAttached_data();
     void panelStaysWholeOnTheScreenAndAttached();
+    void reportedPointInProgramPixels_data();
+    void reportedPointInProgramPixels();
     void statusAreaCornerOfDesktop_data();
     void statusAreaCornerOfDesktop();
 };
@@ -89,6 +92,34 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
     panel = panel.boundedTo(panelMaximumSize(screen)); // beyond it, the panel's content scrolls
     QCOMPARE(panelPosition(screen, opening, panel), position);
     QVERIFY(screen.contains(QRect(position, panel)));
+}
+
+void PanelPlacementTest::reportedPointInProgramPixels_data()
+{
+    QTest::addColumn<QList<ScaledScreen>>("screens");
+    QTest::addColumn<QPoint>("reported");
+    QTest::addColumn<QPoint>("point");
+
+    const QList<ScaledScreen> single{{QRect(0, 0, 1280, 800), 2}}; // a 2560×1600 screen at 200 %
+    QTest::newRow("unscaled") << QList<ScaledScreen>{{QRect(0, 0, 1920, 1080), 1}} << QPoint(1900, 10)
+                              << QPoint(1900, 10);
+    QTest::newRow("200 %, item at the left") << single << QPoint(1200, 32) << QPoint(600, 16);
+    QTest::newRow("200 %, item at the right") << single << QPoint(2230, 32) << QPoint(1115, 16);
+    QTest::newRow("125 %") << QList<ScaledScreen>{{QRect(0, 0, 1536, 864), 1.25}} << QPoint(1900, 20)
+                           << QPoint(1520, 16);
+    // A second screen at 100 % right of a 200 % one keeps its own origin.
+    const QList<ScaledScreen> mixed{{QRect(0, 0, 1280, 800), 2}, {QRect(2560, 0, 1920, 1080), 1}};
+    QTest::newRow("second screen") << mixed << QPoint(4000, 10) << QPoint(4000, 10);
+    QTest::newRow("first of two") << mixed << QPoint(2000, 10) << QPoint(1000, 5);
+    QTest::newRow("on no screen") << single << QPoint(3000, 10) << QPoint(3000, 10);
+}
+
+void PanelPlacementTest::reportedPointInProgramPixels()
+{
+    QFETCH(QList<ScaledScreen>, screens);
+    QFETCH(QPoint, reported);
+    QFETCH(QPoint, point);
+    QCOMPARE(fromDisplayPixels(reported, screens), point);
 }
 
 void PanelPlacementTest::statusAreaCornerOfDesktop_data()
