@@ -67,6 +67,8 @@ void AttendanceTimeline::recompute()
     if (geometry == m_geometry)
         return;
     const std::optional<QRectF> changed = timelineChangedArea(m_geometry, geometry);
+    if (geometry.description != m_geometry.description)
+        setAccessibleDescription(geometry.description);
     m_geometry = std::move(geometry);
     // Edges are antialiased and glyphs may overhang their advance: a point more on every side.
     if (changed)

@@ -113,9 +113,14 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
             {QRectF(QPointF(axis.x(span.start), barTop), QPointF(axis.x(span.end), barTop + barHeight)),
              {pause.label.toString(), QPointF(axis.labelX((span.start + span.end) / 2), barMiddle)}});
     }
-    for (const Span &block : blocks)
+    QStringList spoken;
+    for (const Span &block : blocks) {
         geometry.blocks.append(
             QRectF(QPointF(axis.x(block.start), barTop), QPointF(axis.x(block.end), barTop + barHeight)));
+        spoken.append(clockLabel(block.start) + QChar(0x2013) + clockLabel(block.end));
+    }
+    geometry.description =
+        spoken.isEmpty() ? QStringLiteral("没有已打卡时段") : QStringLiteral("已打卡时段 ") + spoken.join(QChar(u'、'));
     for (double minute = std::ceil(dayStart / 60) * 60; minute <= dayEnd; minute += 60)
         geometry.gridLines.append(QLineF(axis.x(minute), barTop, axis.x(minute), barTop + barHeight));
     for (double minute : clockLabelMinutes)

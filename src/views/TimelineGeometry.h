@@ -49,6 +49,8 @@ struct TimelineGeometry
     QList<QLineF> gridLines; // each whole hour from 09:00 to 22:00
     QList<Text> clockLabels;
     std::optional<PunchLabel> punchLabel;
+    // The spans counted as work, in words, for assistive technology ("已打卡时段 09:00–12:30、14:00–16:00").
+    QString description;
 
     // Equal geometries draw the same picture: the timeline is repainted only when it changes.
     bool operator==(const TimelineGeometry &) const = default;

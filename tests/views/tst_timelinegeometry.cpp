@@ -53,6 +53,8 @@ private slots:
     void labelPastTheRightEdgeCompressesTheAxis();
     void changedAreaCoversWhatMoved_data();
     void changedAreaCoversWhatMoved();
+    void spansInWords_data();
+    void spansInWords();
 };
 
 void TimelineGeometryTest::bareDayWithoutARecord()
@@ -219,6 +221,32 @@ void TimelineGeometryTest::changedAreaCoversWhatMoved()
     }
     // Most of the track is left alone.
     QVERIFY(area->width() < canvasWidth / 2);
+}
+
+void TimelineGeometryTest::spansInWords_data()
+{
+    QTest::addColumn<std::optional<AttendanceDay>>("record");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("description");
+
+    QTest::newRow("no record") << std::optional<AttendanceDay>() << "10:00:00"
+                               << "没有已打卡时段";
+    QTest::newRow("before the day starts") << std::optional(day("08:00:00")) << "08:10:00"
+                                           << "没有已打卡时段";
+    QTest::newRow("at work, morning") << std::optional(day("08:56:10")) << "11:02:59"
+                                      << "已打卡时段 08:56–11:02";
+    QTest::newRow("across lunch") << std::optional(day("08:56:00")) << "16:20:00"
+                                  << "已打卡时段 08:56–12:30、14:00–16:20";
+    QTest::newRow("punched out, evening") << std::optional(day("09:00:00", "20:00:00")) << "23:00:00"
+                                          << "已打卡时段 09:00–12:30、14:00–18:30、19:00–20:00";
+}
+
+void TimelineGeometryTest::spansInWords()
+{
+    QFETCH(std::optional<AttendanceDay>, record);
+    QFETCH(QString, now);
+    QFETCH(QString, description);
+    QCOMPARE(geometry(record, qPrintable(now)).description, description);
 }
 
 QTEST_GUILESS_MAIN(TimelineGeometryTest)
