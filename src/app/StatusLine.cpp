@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace StatusLine {
 
@@ -61,6 +62,13 @@ QCoro::Task<int> print(bool json)
     std::fputc('\n', stdout);
     std::fflush(stdout);
     co_return 0;
+}
+
+void endProcess(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 } // namespace StatusLine

@@ -4,6 +4,7 @@
 
 #include "app/AttendanceMenuBarApp.h"
 #include "app/CommandLine.h"
+#include "app/QuitOnSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StatusLine.h"
 
@@ -16,9 +17,9 @@ namespace {
 int runStatusLine(int argc, char *argv[], bool json)
 {
     QCoreApplication app(argc, argv);
-    // Started from the running loop, so that its exit() ends the loop even when nothing is awaited.
+    // Started from the running loop, where the fetch can wait for its answers.
     QTimer::singleShot(0, &app, [json] {
-        [](bool json) -> QCoro::Task<> { QCoreApplication::exit(co_await StatusLine::print(json)); }(json);
+        [](bool json) -> QCoro::Task<> { StatusLine::endProcess(co_await StatusLine::print(json)); }(json);
     });
     return app.exec();
 }
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     AttendanceMenuBarApp::prepareApplication();
+    quitOnSignals();
 
     SingleInstance instance;
     if (!instance.claim())
