@@ -1,6 +1,7 @@
 #include "app/RunningStatus.h"
 
 #include "app/SingleInstance.h"
+#include "app/TrayOwner.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusMessage>
@@ -14,14 +15,26 @@ namespace {
 // A program that holds the name answers in about a millisecond; one that hangs must not hold up a bar.
 constexpr int answerTimeoutMs = 1000;
 
+// Markup made plain text, with the characters that were already escaped kept as they were.
+QString escapedAgain(QString text)
+{
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return text.toHtmlEscaped();
+}
+
 } // namespace
 
 QCoro::Task<std::optional<QJsonObject>> fetch(QDBusConnection bus)
 {
-    if (!bus.isConnected())
+    // Another program that holds the name is not asked: its line could say anything.
+    const std::optional<TrayOwner::Owner> owner = co_await TrayOwner::find(bus);
+    if (!owner || !owner->ours)
         co_return std::nullopt;
     QDBusMessage get =
-        QDBusMessage::createMethodCall(SingleInstance::busName(), SingleInstance::objectPath(),
+        QDBusMessage::createMethodCall(owner->uniqueName, SingleInstance::objectPath(),
                                        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << SingleInstance::busName() << QStringLiteral("Status");
     get.setAutoStartService(false);
@@ -36,7 +49,12 @@ std::optional<QJsonObject> parse(const QString &published)
     const QJsonDocument document = QJsonDocument::fromJson(published.toUtf8());
     if (!document.isObject() || !document.object().value(QStringLiteral("text")).isString())
         return std::nullopt;
-    return document.object();
+    // Bars read the text and the tooltip as markup. Ours holds none in its text and only escaped
+    // characters in its tooltip, so passing them on unchanged to a bar rests on the publisher alone.
+    QJsonObject status = document.object();
+    status.insert(QStringLiteral("text"), status.value(QStringLiteral("text")).toString().toHtmlEscaped());
+    status.insert(QStringLiteral("tooltip"), escapedAgain(status.value(QStringLiteral("tooltip")).toString()));
+    return status;
 }
 
 QJsonObject notRunning()

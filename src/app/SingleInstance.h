@@ -23,8 +23,10 @@ public:
     static QString busName() { return QStringLiteral(DYX_APPLICATION_ID); }
     static QString objectPath() { return QStringLiteral("/Attendance"); }
 
-    // True when this process is the one to run: it now owns the name (or there is no session bus to
-    // coordinate on). False when another runs; it has been asked to show its panel.
+    // True when this process is the one to run: it now owns the name, there is no session bus to
+    // coordinate on, or the name is held by a program that is not our tray program (it then waits in
+    // line for the name). False when our tray program runs already; it has been asked to show its panel.
+    // Either way a start that does not simply take the name says so on stderr.
     bool claim();
 
     QString status() const { return m_status; }

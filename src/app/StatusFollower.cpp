@@ -40,11 +40,15 @@ StatusFollower::StatusFollower(QDBusConnection bus, bool json, QObject *parent)
 {
     m_watcher.setConnection(m_bus);
     m_watcher.addWatchedService(SingleInstance::busName());
-    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
-    connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this,
-            [this] { startDetached(this, [](StatusFollower &f) { return f.fetchAndPrint(false); }); });
-    connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { print(RunningStatus::notRunning()); });
+    // Also a name passed straight on: from another program that held it to our tray program waiting in line.
+    m_watcher.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    connect(&m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) {
+                if (newOwner.isEmpty())
+                    print(RunningStatus::notRunning());
+                else
+                    startDetached(this, [](StatusFollower &f) { return f.fetchAndPrint(false); });
+            });
     m_bus.connect(SingleInstance::busName(), SingleInstance::objectPath(),
                   QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
                   SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
@@ -69,9 +73,8 @@ void StatusFollower::propertiesChanged(const QString &interface, const QVariantM
 {
     if (interface != SingleInstance::busName() || !changed.contains(QStringLiteral("Status")))
         return;
-    if (const std::optional<QJsonObject> status =
-            RunningStatus::parse(changed.value(QStringLiteral("Status")).toString()))
-        print(*status);
+    // The signal comes from whoever holds the name; the line is fetched from our tray program alone.
+    startDetached(this, [](StatusFollower &f) { return f.fetchAndPrint(false); });
 }
 
 void StatusFollower::print(const QJsonObject &status, bool repeat)

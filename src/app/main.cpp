@@ -5,6 +5,8 @@
 #include "app/AttendanceMenuBarApp.h"
 #include "app/CommandLine.h"
 #include "app/DisplaySession.h"
+#include "app/ProcessEnd.h"
+#include "app/QuitOnSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StatusLine.h"
 
@@ -17,9 +19,9 @@ namespace {
 int runStatusLine(int argc, char *argv[], bool json)
 {
     QCoreApplication app(argc, argv);
-    // Started from the running loop, so that its exit() ends the loop even when nothing is awaited.
+    // Started from the running loop, where the fetch can wait for its answers.
     QTimer::singleShot(0, &app, [json] {
-        [](bool json) -> QCoro::Task<> { QCoreApplication::exit(co_await StatusLine::print(json)); }(json);
+        [](bool json) -> QCoro::Task<> { endWithoutTeardown(co_await StatusLine::print(json)); }(json);
     });
     return app.exec();
 }
@@ -45,12 +47,17 @@ int main(int argc, char *argv[])
     if (xwayland)
         DisplaySession::keepChoiceFromChildren();
     AttendanceMenuBarApp::prepareApplication();
+    quitOnSignals();
 
     SingleInstance instance;
     if (!instance.claim())
         return 0;
-    AttendanceMenuBarApp tray;
-    instance.publishStatusOf(tray.store());
-    QObject::connect(&instance, &SingleInstance::panelRequested, &tray, [&tray] { tray.showPanel(); });
-    return app.exec();
+    int status = 0;
+    {
+        AttendanceMenuBarApp tray;
+        instance.publishStatusOf(tray.store());
+        QObject::connect(&instance, &SingleInstance::panelRequested, &tray, [&tray] { tray.showPanel(); });
+        status = app.exec();
+    }
+    endWithoutTeardown(status); // the program has put everything away as the tray went
 }

@@ -3,10 +3,13 @@
 #include <QDBusMetaType>
 
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <ranges>
 #include <utility>
+
+#include <malloc.h>
 
 namespace {
 
@@ -14,9 +17,24 @@ namespace {
 // so no caller can keep the event loop busy.
 constexpr qsizetype maxGroupSize = 64;
 
+// The bus library has taken in the whole of an overlong call before any of it reaches us; once the call
+// is done, the heap it grew is given back rather than kept for the life of the program.
+void releaseMemoryAfterwards()
+{
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    QTimer::singleShot(0, [] {
+        pending = false;
+        malloc_trim(0);
+    });
+}
+
 template <typename T>
 QList<T> capped(const QList<T> &list)
 {
+    if (list.size() > maxGroupSize)
+        releaseMemoryAfterwards();
     return list.first(std::min(list.size(), maxGroupSize));
 }
 
@@ -197,9 +215,10 @@ QStringList DBusMenuAdaptor::wantedNames(const QStringList &asked)
         QStringLiteral("enabled"),          QStringLiteral("toggle-type"), QStringLiteral("toggle-state")};
     if (asked.isEmpty())
         return ours;
+    const QStringList looked = capped(asked);
     QStringList wanted;
     for (const QString &name : ours) {
-        if (asked.contains(name))
+        if (looked.contains(name))
             wanted.append(name);
     }
     return wanted;
@@ -252,12 +271,17 @@ QDBusVariant DBusMenuAdaptor::GetProperty(int id, const QString &name)
 
 void DBusMenuAdaptor::Event(int id, const QString &eventId, const QDBusVariant &, uint)
 {
-    if (eventId == QLatin1String("clicked") && id != 0 && knows(id))
+    if (eventId != QLatin1String("clicked") || id == 0)
+        return;
+    // A greyed-out entry does nothing, whoever clicks it.
+    const auto entry = std::ranges::find(m_menu->entries(), id, &DBusMenuEntry::id);
+    if (entry != m_menu->entries().cend() && entry->enabled && !entry->separator)
         emit m_menu->triggered(id);
 }
 
 QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEventList &events)
 {
+
     QList<int> unknown;
     QSet<int> clicked; // once per entry, however often the list names it
     for (const DBusMenuEvent &event : capped(events)) {

@@ -132,7 +132,7 @@ signals:
 
 private:
     // The property names to answer with: ours among those asked for, or all of ours when none were
-    // named. A long list from a caller is looked at once per call, not once per entry.
+    // named. Of a long list from a caller only the start is looked at, once per call.
     static QStringList wantedNames(const QStringList &asked);
     QVariantMap properties(int id, const QStringList &names) const;
     bool knows(int id) const;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 namespace LoginAutostart {
 
@@ -57,10 +58,12 @@ QList<QByteArray> mainGroupLines(const QByteArray &entry)
     return lines;
 }
 
+// Empty when it is no small regular file: a FIFO in its place must not hang the program.
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const std::variant<QByteArray, FileRefusal> read = readSmallFile(path);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    return bytes ? *bytes : QByteArray();
 }
 
 // The installed desktop entry with its command, or the program's own copy started by its full path.
@@ -72,10 +75,12 @@ QByteArray autostartEntryForThisProgram()
         if (!entry.isEmpty())
             return entry;
     }
-    const QString program = QCoreApplication::applicationFilePath();
-    if (program.contains(QLatin1Char('\n')) || program.contains(QLatin1Char('\r')))
-        return {}; // no command line can name it
-    return autostartEntry(readFile(QStringLiteral(":/") + entryName), execCommand(program));
+    const std::optional<QString> command = autostartCommand(
+        QCoreApplication::applicationFilePath(), QStandardPaths::findExecutable(QStringLiteral(DYX_PROGRAM_NAME)));
+    if (!command)
+        return {};
+    QFile own(QStringLiteral(":/") + entryName); // built into the program
+    return autostartEntry(own.open(QIODevice::ReadOnly) ? own.readAll() : QByteArray(), *command);
 }
 
 } // namespace
@@ -88,8 +93,7 @@ QString entryPath()
 
 bool isEnabled()
 {
-    QFile file(entryPath());
-    return file.open(QIODevice::ReadOnly) && startsProgram(file.readAll());
+    return startsProgram(readFile(entryPath()));
 }
 
 bool enable()
@@ -154,6 +158,19 @@ bool startsProgram(const QByteArray &entry)
         return (key == "Hidden" && valueOf(line) == "true") ||
                (key == "X-GNOME-Autostart-enabled" && valueOf(line) == "false");
     });
+}
+
+std::optional<QString> autostartCommand(const QString &program, const QString &commandOnPath)
+{
+    if (program.contains(QLatin1Char('\n')) || program.contains(QLatin1Char('\r')))
+        return std::nullopt; // no command line can name it
+    // GLib looks the command up with its "%%" still in it, finds no such file and drops the entry.
+    if (program.contains(QLatin1Char('%'))) {
+        if (commandOnPath.isEmpty() || commandOnPath.contains(QLatin1Char('%')))
+            return std::nullopt;
+        return QStringLiteral(DYX_PROGRAM_NAME);
+    }
+    return execCommand(program);
 }
 
 QString execCommand(const QString &program)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The user's switch for starting the program with the desktop session: the program's entry in the
 // XDG autostart folder ($XDG_CONFIG_HOME/autostart). Nothing is written until the user turns it on.
 namespace LoginAutostart {
@@ -23,6 +25,10 @@ bool disable();
 QByteArray autostartEntry(const QByteArray &entry, const QString &exec);
 // Whether an autostart entry starts the program: not hidden and not switched off for GNOME.
 bool startsProgram(const QByteArray &entry);
+// The Exec command that starts `program` at log-in: the program by its path, or, when GLib-based
+// desktops could not start that path (it holds a '%'), the command's name if `commandOnPath` (where
+// the name is found on PATH, or empty) is there. Absent when no command would start it.
+std::optional<QString> autostartCommand(const QString &program, const QString &commandOnPath);
 // `program` as the command of an Exec key, quoted where the desktop entry format asks for it.
 QString execCommand(const QString &program);
 

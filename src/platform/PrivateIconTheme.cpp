@@ -4,21 +4,49 @@
 #include "platform/PngEncoding.h"
 #include "platform/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+
+#include <signal.h>
 
 namespace {
 
-QString folderTemplate()
+QString iconFolderParent()
 {
     QString parent = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (parent.isEmpty()) {
         parent = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QDir().mkpath(parent);
     }
-    return parent + QStringLiteral("/" DYX_PROGRAM_NAME "-icons-XXXXXX");
+    return parent;
+}
+
+const QString folderPrefix = QStringLiteral(DYX_PROGRAM_NAME "-icons-");
+
+// Folders of earlier runs that ended without putting theirs away (killed, crashed): their names carry
+// the ids of processes that no longer run.
+void removeLeftBehind(const QString &parent)
+{
+    const QDir folder(parent);
+    for (const QString &name : folder.entryList({folderPrefix + u'*'}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const qint64 pid = name.mid(folderPrefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
+        if (isNumber && pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            QDir(folder.filePath(name)).removeRecursively();
+    }
+}
+
+// This run's folder, named after its process.
+QString folderTemplate()
+{
+    const QString parent = iconFolderParent();
+    removeLeftBehind(parent);
+    return parent + u'/' + folderPrefix + QString::number(QCoreApplication::applicationPid()) +
+           QStringLiteral("-XXXXXX");
 }
 
 QString sizeFolder(int size)

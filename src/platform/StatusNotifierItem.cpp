@@ -10,6 +10,9 @@
 #include <QDBusPendingReply>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -21,6 +24,9 @@ constexpr int callTimeoutMs = 3000;
 // keeps dropping it is given up on.
 constexpr int registerAgainDelayMs = 1000;
 constexpr int registrationsAfterDropAllowed = 5;
+// Desktops' tokens are a few dozen characters.
+constexpr qsizetype maxActivationTokenLength = 256;
+const char activationTokenVariable[] = "XDG_ACTIVATION_TOKEN";
 
 } // namespace
 
@@ -127,4 +133,25 @@ void StatusNotifierItem::setIcon(const QString &name, const QList<QImage> &image
 QString StatusNotifierItem::iconName() const
 {
     return m_iconTheme.contains(m_iconName) ? m_iconName : QString();
+}
+
+bool StatusNotifierItem::isActivationToken(const QString &token)
+{
+    return !token.isEmpty() && token.size() <= maxActivationTokenLength &&
+           std::all_of(token.cbegin(), token.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; });
+}
+
+void StatusNotifierItem::setActivationToken(const QString &token)
+{
+    m_activationToken = isActivationToken(token) ? token.toLatin1() : QByteArray();
+}
+
+void StatusNotifierItem::activate(int x, int y)
+{
+    // Qt's Wayland support takes the token from the environment when the click shows a window; it is
+    // there only meanwhile, so that it is used once and no program started later inherits it.
+    if (!m_activationToken.isEmpty())
+        qputenv(activationTokenVariable, std::exchange(m_activationToken, {}));
+    emit activated(x, y);
+    qunsetenv(activationTokenVariable);
 }

@@ -49,6 +49,13 @@ public:
     DBusMenu *menu() const { return m_menu; }
     static QString menuObjectPath() { return QStringLiteral("/MenuBar"); }
 
+    // The desktop's leave for the window that the next click opens to take the focus (Wayland). Kept
+    // only when it looks like one: short and printable.
+    void setActivationToken(const QString &token);
+    static bool isActivationToken(const QString &token);
+    // A click on the item: announces activated(), with the token lent to Qt for that one click.
+    void activate(int x, int y);
+
 signals:
     // The user clicked the item (x, y on screen, or 0 when the panel does not say).
     void activated(int x, int y);
@@ -68,6 +75,7 @@ private:
     QString m_iconName;
     QList<QImage> m_iconImages;
     QString m_serviceName;
+    QByteArray m_activationToken;
     bool m_registered = false;
     int m_registrationsAfterDrop = 0; // for the current watcher
     StatusNotifierItemAdaptor *m_adaptor;

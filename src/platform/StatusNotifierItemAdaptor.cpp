@@ -102,28 +102,27 @@ SniToolTip StatusNotifierItemAdaptor::toolTip() const
 
 void StatusNotifierItemAdaptor::Activate(int x, int y)
 {
-    emit m_item->activated(x, y);
+    m_item->activate(x, y);
 }
 
 void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
 {
-    emit m_item->activated(x, y);
+    m_item->activate(x, y);
 }
 
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
 {
-    emit m_item->activated(x, y);
+    m_item->activate(x, y);
 }
 
 void StatusNotifierItemAdaptor::Scroll(int, const QString &) {}
 
 void StatusNotifierItemAdaptor::XAyatanaSecondaryActivate(uint)
 {
-    emit m_item->activated(0, 0);
+    m_item->activate(0, 0);
 }
 
 void StatusNotifierItemAdaptor::ProvideXdgActivationToken(const QString &token)
 {
-    // Qt's Wayland support hands it to the desktop when it shows the next window, and then forgets it.
-    qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+    m_item->setActivationToken(token);
 }

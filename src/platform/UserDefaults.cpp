@@ -10,6 +10,9 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <variant>
+
 namespace {
 
 // What the process knows of one file.
@@ -36,8 +39,9 @@ bool setAside(const QString &path)
     for (int number = 1; number < 1000; ++number) {
         const QString aside =
             path + QStringLiteral(".broken") + (number == 1 ? QString() : QStringLiteral(".%1").arg(number));
+        // rename(2) itself: QFile falls back to copying, which would open the file.
         if (!QFileInfo(aside).exists() && !QFileInfo(aside).isSymLink())
-            return QFile::rename(path, aside);
+            return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
     }
     return false;
 }
@@ -63,20 +67,18 @@ void store(const QString &path, KnownFile &known)
 KnownFile &current(const QString &path)
 {
     KnownFile &known = knownFile(path);
-    QFile file(path);
-    if (!file.exists())
+    const std::variant<QByteArray, FileRefusal> read = readSmallFile(path);
+    if (const auto *refusal = std::get_if<FileRefusal>(&read); refusal && *refusal == FileRefusal::Missing)
         return known; // nothing to take over; the next write brings back what is known
-    QByteArray bytes;
-    const bool readable = file.open(QIODevice::ReadOnly);
-    if (readable)
-        bytes = file.readAll();
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
     // A blank file holds nothing to take over or to keep.
-    if (readable && (bytes == known.bytes || bytes.trimmed().isEmpty()))
+    if (bytes && (*bytes == known.bytes || bytes->trimmed().isEmpty()))
         return known;
 
-    if (const std::optional<QVariantMap> values = readable ? UserDefaults::parse(bytes) : std::nullopt) {
+    // A FIFO, a device or a huge file is no settings file: damaged, like one that is not JSON.
+    if (const std::optional<QVariantMap> values = bytes ? UserDefaults::parse(*bytes) : std::nullopt) {
         known.values = *values;
-        known.bytes = bytes;
+        known.bytes = *bytes;
         known.blocked = false;
         return known;
     }

@@ -33,12 +33,14 @@ QString helperProgram()
 
 // Without the web engine's debugging switches: a debugging port would let any local program read the
 // website's token, and the engine's command-line flags can also log its traffic or turn its certificate
-// checks off. The sandbox switch stays (the web engine refuses to run as root without it).
+// checks off. The sandbox switch stays (the web engine refuses to run as root without it). A desktop's
+// leave to take the focus was given to this program for one window of its own, not for the helper's.
 QProcessEnvironment helperEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"));
     environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
+    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
     return environment;
 }
 

@@ -43,3 +43,8 @@ QString websiteOrigin(const QUrl &website)
         origin.setPort(-1);
     return origin.toString(QUrl::FullyEncoded);
 }
+
+bool isOnWebsite(const QUrl &page, const QUrl &website)
+{
+    return page.isValid() && !page.host().isEmpty() && websiteOrigin(page) == websiteOrigin(website);
+}

@@ -11,3 +11,7 @@ QString tokenExpiryScript(const QString &websiteOrigin);
 // The origin a page of this https URL sees as location.origin: the host in its ASCII form, the port only
 // when it is not 443, no trailing slash.
 QString websiteOrigin(const QUrl &website);
+
+// Whether a page lies on the website's origin, the one the script acts on: the same scheme, host and
+// port, as browsers compare origins.
+bool isOnWebsite(const QUrl &page, const QUrl &website);

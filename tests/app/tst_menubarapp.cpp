@@ -19,6 +19,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QFileInfo>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QLabel>
@@ -35,6 +39,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 
 // The tray program as the desktop sees it: its status item on the bus, played against our watcher
@@ -76,9 +81,19 @@ private slots:
     void followTracksTheRunningProgram();
     void followerEndsWithItsReader();
     void statusLineEndsOnABrokenReply();
+    void impostorHoldingTheNameIsNotBelieved();
+    void trayProgramEndsCleanlyOnSignals_data();
+    void trayProgramEndsCleanlyOnSignals();
 
 private:
     std::unique_ptr<AttendanceMenuBarApp> startedApp();
+    // Our tray program, started as a user would, once it holds the name and has published the line of
+    // its first fetch (or, without a token, that it is signed out).
+    std::unique_ptr<QProcess> startTrayProgram(bool signedIn = true);
+    // Ends it as a log-out does; true when it ended cleanly (exit status 0).
+    static bool endTrayProgram(QProcess &tray);
+    // The status line the running tray program publishes on the bus; empty when there is none.
+    static QJsonObject publishedStatus();
     QString runStatusLine(const QStringList &arguments);
     static QByteArray todaysRecord(const QDateTime &now);
     // The next line of a following status line whose class is `expectedClass`, skipping others.
@@ -686,20 +701,62 @@ void MenuBarAppTest::serviceWordsStayText()
 
 void MenuBarAppTest::secondStartOpensThePanelOfTheFirst()
 {
-    SingleInstance instance;
-    QVERIFY(instance.claim());
-    const auto app = startedApp();
-    connect(&instance, &SingleInstance::panelRequested, app.get(), [&] { app->showPanel(); });
+    m_standin.setScript({{200, todaysRecord(QDateTime::currentDateTimeUtc())}});
+    const auto first = startTrayProgram();
+    QVERIFY(first);
     QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
-    QVERIFY(!app->panel().isVisible());
 
     QProcess second;
     second.start(QStringLiteral(DYX_ATTENDANCE_PATH), {});
     QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QTRY_VERIFY(app->panel().isVisible());
+    const QString said = QString::fromLocal8Bit(second.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("已在运行（进程 %1）").arg(first->processId())), qPrintable(said));
+    // Its panel is up (and is asked to close: asked once only, as closing may take the window away).
+    QVERIFY(QTest::qWaitFor([&] { return closeWindowsOf(first->processId()) > 0; }, 10000));
     QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // no second item
+    QVERIFY(endTrayProgram(*first));
+}
+
+std::unique_ptr<QProcess> MenuBarAppTest::startTrayProgram(bool signedIn)
+{
+    auto tray = std::make_unique<QProcess>();
+    tray->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    tray->start(QStringLiteral(DYX_ATTENDANCE_PATH), {});
+    // A loaded machine can take seconds to start, read the keyring and fetch.
+    if (!QTest::qWaitFor(
+            [signedIn] {
+                const QString state = publishedStatus().value("class").toString();
+                return signedIn ? !state.isEmpty() && state != "signed-out" && state != "syncing"
+                                : state == "signed-out";
+            },
+            30000))
+        return nullptr;
+    return tray;
+}
+
+bool MenuBarAppTest::endTrayProgram(QProcess &tray)
+{
+    tray.terminate(); // SIGTERM
+    return QTest::qWaitFor([&] { return tray.state() == QProcess::NotRunning; }, 20000) &&
+           tray.exitStatus() == QProcess::NormalExit && tray.exitCode() == 0;
+}
+
+QJsonObject MenuBarAppTest::publishedStatus()
+{
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(SingleInstance::busName(), SingleInstance::objectPath(),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << SingleInstance::busName() << QStringLiteral("Status");
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(get, 2000);
+    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 3000))
+        return {};
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QString text = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
+    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 QByteArray MenuBarAppTest::todaysRecord(const QDateTime &now)
@@ -782,16 +839,21 @@ void MenuBarAppTest::statusLineBesideTheRunningApp()
 
 void MenuBarAppTest::statusLineAsksTheRunningProgram()
 {
-    const auto app = startedApp();
-    SingleInstance instance;
-    QVERIFY(instance.claim());
-    instance.publishStatusOf(app->store());
+    m_standin.setScript({{200, todaysRecord(QDateTime::currentDateTimeUtc())}});
+    const auto tray = startTrayProgram();
+    QVERIFY(tray);
     m_standin.takeRequests();
 
+    // The program's line may turn with a minute in between.
+    const QJsonObject before = publishedStatus();
     const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
-    QCOMPARE(json, StatusLine::describe(app->store(), m_now));
-    QCOMPARE(runStatusLine({"--status"}), app->store().menuTitle() + '\n');
+    const QString line = runStatusLine({"--status"});
+    const QJsonObject after = publishedStatus();
+    QVERIFY(!before.isEmpty());
+    QVERIFY2(json == before || json == after, QJsonDocument(json).toJson().constData());
+    QVERIFY2(line == before["text"].toString() + '\n' || line == after["text"].toString() + '\n', qPrintable(line));
     QCOMPARE(m_standin.takeRequests().size(), 0);
+    QVERIFY(endTrayProgram(*tray));
 }
 
 QJsonObject MenuBarAppTest::lineOfClass(QProcess &follower, const QString &expectedClass)
@@ -818,22 +880,21 @@ void MenuBarAppTest::followTracksTheRunningProgram()
     QVERIFY(!notRunning.isEmpty());
     QCOMPARE(notRunning.keys(), (QStringList{"class", "departures", "message", "next", "text", "tooltip", "worked"}));
 
-    // The program starts after the follower, publishes, changes, ends and starts again.
-    auto app = startedApp();
-    {
-        SingleInstance instance;
-        QVERIFY(instance.claim());
-        instance.publishStatusOf(app->store());
-        QCOMPARE(lineOfClass(follower, "at-work"), StatusLine::describe(app->store(), m_now));
-        app->store().logout();
-        QCOMPARE(lineOfClass(follower, "signed-out")["text"].toString(), "考勤 登录");
-        QVERIFY(QDBusConnection::sessionBus().unregisterService(SingleInstance::busName()));
-        QVERIFY(!lineOfClass(follower, "not-running").isEmpty());
-    }
-    SingleInstance again;
-    QVERIFY(again.claim());
-    again.publishStatusOf(app->store());
-    QVERIFY(!lineOfClass(follower, "signed-out").isEmpty());
+    // The program starts after the follower, publishes, ends and starts again.
+    m_standin.setScript({{200, todaysRecord(QDateTime::currentDateTimeUtc())}});
+    auto tray = startTrayProgram();
+    QVERIFY(tray);
+    const QJsonObject atWork = lineOfClass(follower, "at-work");
+    QVERIFY(!atWork.isEmpty());
+    QCOMPARE(atWork["text"], publishedStatus()["text"]);
+    QVERIFY(endTrayProgram(*tray));
+    QVERIFY(!lineOfClass(follower, "not-running").isEmpty());
+
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    tray = startTrayProgram(false);
+    QVERIFY(tray);
+    QCOMPARE(lineOfClass(follower, "signed-out")["text"].toString(), "考勤 登录");
+    QVERIFY(endTrayProgram(*tray));
     follower.kill();
     follower.waitForFinished();
 }
@@ -857,6 +918,110 @@ void MenuBarAppTest::statusLineEndsOnABrokenReply()
     QCOMPARE(json["message"].toString(), "服务返回的数据无法解析：数值超出范围");
     QCOMPARE(json["class"].toString(), "no-data");
     QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
+}
+
+// Another program of the session that takes the name first, and publishes a line of its own.
+class Impostor : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", DYX_APPLICATION_ID)
+    Q_PROPERTY(QString Status READ status)
+
+public:
+    QString status() const
+    {
+        return QStringLiteral(R"({"text":"<span color='red'>已打卡 9时0分</span>","tooltip":"<b>伪造</b>",)"
+                              R"("class":"at-work","worked":"","next":{},"departures":{},"message":""})");
+    }
+    int panelsAskedFor = 0;
+
+public slots:
+    Q_SCRIPTABLE void ShowPanel() { ++panelsAskedFor; }
+};
+
+void MenuBarAppTest::impostorHoldingTheNameIsNotBelieved()
+{
+    Impostor impostor;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(bus.registerObject(SingleInstance::objectPath(), &impostor,
+                               QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties));
+    QVERIFY(bus.registerService(SingleInstance::busName()));
+
+    // The status line fetches for itself, and a follower waits for our program.
+    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
+    QCOMPARE(json["class"].toString(), "signed-out");
+    QCOMPARE(runStatusLine({"--status"}), "考勤 登录\n");
+    QProcess follower;
+    follower.start(QStringLiteral(DYX_ATTENDANCE_PATH), {"--status", "--json", "--follow"});
+    QVERIFY(!lineOfClass(follower, "not-running").isEmpty());
+
+    // Our tray program does not give way to it, says so, and takes the name once it is free.
+    QProcess tray;
+    tray.start(QStringLiteral(DYX_ATTENDANCE_PATH), {});
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    QString said;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     said += QString::fromLocal8Bit(tray.readAllStandardError());
+                     return said.contains(QStringLiteral("进程 %1").arg(QCoreApplication::applicationPid()));
+                 },
+                 10000),
+             qPrintable(said));
+    QCOMPARE(tray.state(), QProcess::Running);
+    QCOMPARE(impostor.panelsAskedFor, 0);
+    QVERIFY(bus.unregisterService(SingleInstance::busName()));
+    bus.unregisterObject(SingleInstance::objectPath());
+    QCOMPARE(lineOfClass(follower, "signed-out")["text"].toString(), "考勤 登录");
+    QVERIFY(endTrayProgram(tray));
+    follower.kill();
+    follower.waitForFinished();
+}
+
+void MenuBarAppTest::trayProgramEndsCleanlyOnSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("crashedBefore"); // a run killed before this one left its traces
+    QTest::newRow("log-out (SIGTERM)") << int(SIGTERM) << false;
+    QTest::newRow("Ctrl+C (SIGINT)") << int(SIGINT) << false;
+    QTest::newRow("terminal closed (SIGHUP)") << int(SIGHUP) << false;
+    QTest::newRow("after a crash") << int(SIGTERM) << true;
+}
+
+void MenuBarAppTest::trayProgramEndsCleanlyOnSignals()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, crashedBefore);
+    const QByteArray record = todaysRecord(QDateTime::currentDateTimeUtc());
+    m_standin.setScript({{200, record}, {200, record}}); // a fetch for each start
+    QString staleFolder;
+    if (crashedBefore) {
+        const auto crashed = startTrayProgram();
+        QVERIFY(crashed);
+        QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+        staleFolder = m_watcher->property("IconThemePath").value("value").toString();
+        crashed->kill();
+        crashed->waitForFinished();
+        QVERIFY(QFileInfo(staleFolder).isDir());
+    }
+    const auto tray = startTrayProgram();
+    QVERIFY(tray);
+    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
+    const QString iconFolder = m_watcher->property("IconThemePath").value("value").toString();
+    QVERIFY(QFileInfo(iconFolder).isDir());
+
+    QCOMPARE(::kill(pid_t(tray->processId()), signal), 0);
+    QVERIFY(QTest::qWaitFor([&] { return tray->state() == QProcess::NotRunning; }, 20000));
+    QCOMPARE(tray->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tray->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(iconFolder));
+    QVERIFY(publishedStatus().isEmpty()); // the name is free for the next start
+    QVERIFY(staleFolder.isEmpty() || !QFileInfo::exists(staleFolder));
+    // The settings it ran with are there for the next start, whole.
+    QFile settings(m_environment.settingsPath());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(settings.readAll()).object().value("dyx.service.host"),
+             QJsonValue(m_standin.host()));
 }
 
 QTEST_MAIN(MenuBarAppTest)

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // The autostart switch against throwaway XDG folders: what the entry says, and that only turning the
 // switch on writes anything.
 class LoginAutostartTest : public QObject
@@ -22,6 +24,9 @@ private slots:
     void startsProgram();
     void execCommand_data();
     void execCommand();
+    void autostartCommand_data();
+    void autostartCommand();
+    void entryThatIsNoFileLeavesTheSwitchOff();
     void switchWritesAndRemovesTheEntry_data();
     void switchWritesAndRemovesTheEntry();
     void unwritableFolderLeavesTheSwitchOff();
@@ -155,6 +160,53 @@ void LoginAutostartTest::execCommand()
     QFETCH(QString, program);
     QFETCH(QString, command);
     QCOMPARE(LoginAutostart::execCommand(program), command);
+}
+
+void LoginAutostartTest::autostartCommand_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("onPath");
+    QTest::addColumn<QString>("command"); // empty: refused
+
+    QTest::newRow("by its path") << "/opt/a b/dyx-attendance-tray"
+                                 << "/usr/bin/dyx-attendance"
+                                 << "\"/opt/a b/dyx-attendance-tray\"";
+    QTest::newRow("percent, command on PATH") << "/home/u/100%/dyx-attendance-tray"
+                                              << "/usr/bin/dyx-attendance"
+                                              << "dyx-attendance";
+    QTest::newRow("percent, no command on PATH") << "/home/u/100%/dyx-attendance-tray"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("percent on PATH too") << "/home/u/100%/dyx-attendance-tray"
+                                         << "/home/u/100%/dyx-attendance"
+                                         << "";
+    QTest::newRow("line break") << "/tmp/a\nb"
+                                << "/usr/bin/dyx-attendance"
+                                << "";
+}
+
+void LoginAutostartTest::autostartCommand()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, onPath);
+    QFETCH(QString, command);
+    QCOMPARE(LoginAutostart::autostartCommand(program, onPath).value_or(QString()), command);
+}
+
+// A FIFO where the entry should be would block a reader for good; a huge file is no desktop entry.
+void LoginAutostartTest::entryThatIsNoFileLeavesTheSwitchOff()
+{
+    const QString path = LoginAutostart::entryPath();
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QVERIFY(!LoginAutostart::isEnabled());
+    QVERIFY(LoginAutostart::disable());
+    QVERIFY(!QFileInfo::exists(path));
+
+    writeFile(path, "[Desktop Entry]\nType=Application\nExec=dyx-attendance\n");
+    QVERIFY(LoginAutostart::isEnabled());
+    QVERIFY(QFile::resize(path, 2LL * 1024 * 1024 * 1024)); // sparse: a hole after the entry
+    QVERIFY(!LoginAutostart::isEnabled());
 }
 
 void LoginAutostartTest::switchWritesAndRemovesTheEntry_data()

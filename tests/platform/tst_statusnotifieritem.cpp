@@ -120,11 +120,20 @@ void StatusNotifierItemTest::activateReachesTheItem_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("token");
     QTest::addColumn<QPoint>("reported");
-    QTest::newRow("click") << "Activate" << QString() << QPoint(10, 20);
+    QTest::addColumn<QString>("lent"); // the token in the environment while the click is handled
+    QTest::newRow("click") << "Activate" << QString() << QPoint(10, 20) << QString();
     QTest::newRow("click on a Wayland desktop") << "Activate"
-                                                << "kwin-42" << QPoint(10, 20);
-    QTest::newRow("middle click") << "SecondaryActivate" << QString() << QPoint(10, 20);
-    QTest::newRow("middle click on an indicator applet") << "XAyatanaSecondaryActivate" << QString() << QPoint(0, 0);
+                                                << "kwin-42" << QPoint(10, 20) << "kwin-42";
+    QTest::newRow("middle click") << "SecondaryActivate" << QString() << QPoint(10, 20) << QString();
+    QTest::newRow("middle click on an indicator applet")
+        << "XAyatanaSecondaryActivate" << QString() << QPoint(0, 0) << QString();
+    // From other programs on the bus: never into the environment.
+    QTest::newRow("token of a million characters")
+        << "Activate" << QString(1'000'000, u'x') << QPoint(10, 20) << QString();
+    QTest::newRow("token with a line break") << "Activate"
+                                             << "a\nLD_PRELOAD=x" << QPoint(10, 20) << QString();
+    QTest::newRow("token beyond ASCII") << "Activate"
+                                        << "打开蓝杉杉" << QPoint(10, 20) << QString();
 }
 
 void StatusNotifierItemTest::activateReachesTheItem()
@@ -132,18 +141,26 @@ void StatusNotifierItemTest::activateReachesTheItem()
     QFETCH(QString, method);
     QFETCH(QString, token);
     QFETCH(QPoint, reported);
+    QFETCH(QString, lent);
     qunsetenv("XDG_ACTIVATION_TOKEN");
     startWatcher();
     StatusNotifierItem item(QStringLiteral("dyx-attendance"));
     QSignalSpy activated(&item, &StatusNotifierItem::activated);
+    QStringList tokensSeen;
+    connect(&item, &StatusNotifierItem::activated, this,
+            [&] { tokensSeen << qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); });
     QVERIFY(item.publish());
     QVERIFY(!waitForEvent("registered").isEmpty());
 
     m_watcher->activate(10, 20, method, token);
     QCOMPARE(activated.size(), 1);
     QCOMPARE(activated.first(), (QVariantList{reported.x(), reported.y()}));
-    // Where the panel's window, when shown, finds the desktop's leave to take the focus.
-    QCOMPARE(qEnvironmentVariable("XDG_ACTIVATION_TOKEN"), token);
+    // Where the panel's window, when shown, finds the desktop's leave to take the focus; used once,
+    // and gone before any program can be started with it.
+    QCOMPARE(tokensSeen, QStringList{lent});
+    QVERIFY(!qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+    m_watcher->activate(10, 20, method);
+    QCOMPARE(tokensSeen, (QStringList{lent, QString()}));
 }
 
 void StatusNotifierItemTest::watcherAppearingLaterGetsTheItem()
@@ -202,6 +219,8 @@ void StatusNotifierItemTest::menuReachesThePanel()
     QCOMPARE(triggered.size(), 1);
     QCOMPARE(triggered.first().first().toInt(), 1);
     m_watcher->click(99); // not an entry
+    m_watcher->click(3);  // greyed out
+    m_watcher->click(2);  // a separator
     QCOMPARE(triggered.size(), 1);
 
     // Entries the panel already shows change in place: new values are sent, dropped properties named.
@@ -228,12 +247,22 @@ void StatusNotifierItemTest::menuBoundsWhatOtherProgramsSend()
     for (int id = 100; id < 200'100; ++id)
         unknownIds.append(id);
     QStringList names(200'000, QStringLiteral("x-unknown"));
-    names.append(QStringLiteral("label"));
+    names.prepend(QStringLiteral("label"));
 
     const DBusMenuItemPropertiesList items = adaptor->GetGroupProperties(sameId, names);
     QVERIFY(!items.isEmpty() && items.size() <= 64);
     QCOMPARE(items.first().properties, (QVariantMap{{"label", QStringLiteral("打开考勤面板")}}));
     QVERIFY(adaptor->GetGroupProperties(unknownIds, {}).isEmpty());
+
+    // Only the start of a long list of names is looked at, as panels name the few they show first.
+    DBusMenuLayout layout;
+    adaptor->GetLayout(0, -1, names, layout);
+    QCOMPARE(layout.children.size(), 2);
+    QCOMPARE(layout.children.first().properties, (QVariantMap{{"label", QStringLiteral("打开考勤面板")}}));
+    QStringList lateNames = names.mid(1);
+    lateNames.append(QStringLiteral("label"));
+    adaptor->GetLayout(0, -1, lateNames, layout);
+    QVERIFY(layout.children.first().properties.isEmpty());
 
     const DBusMenuEventList clicks(200'000, DBusMenuEvent{2, QStringLiteral("clicked"), QDBusVariant(0), 0});
     QVERIFY(adaptor->EventGroup(clicks).isEmpty());

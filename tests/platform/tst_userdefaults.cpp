@@ -5,12 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +84,8 @@ private slots:
     void brokenFileIsSetAsideNotOverwritten();
     void fileDamagedWhileRunningIsRewrittenWhole_data();
     void fileDamagedWhileRunningIsRewrittenWhole();
+    void noSettingsFileIsSetAside_data();
+    void noSettingsFileIsSetAside();
     void failedWriteIsReportedOnceAndValuesKept_data();
     void failedWriteIsReportedOnceAndValuesKept();
 
@@ -159,6 +163,39 @@ void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole()
     QCOMPARE(QJsonDocument::fromJson(contents(path)).object().toVariantMap(), expected);
     QCOMPARE(contents(path + QStringLiteral(".broken")), QByteArray("an earlier damaged file"));
     QCOMPARE(contents(path + QStringLiteral(".broken.2")), damage);
+}
+
+void UserDefaultsTest::noSettingsFileIsSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo"; // would block a reader for good
+    QTest::newRow("2 GB") << "huge"; // sparse: the settings, then a hole
+    QTest::newRow("just over 1 MiB") << "over";
+}
+
+// Something other than a small regular file in the settings' place is damaged: the program neither
+// hangs on it nor reads it whole, and keeps what it knows.
+void UserDefaultsTest::noSettingsFileIsSetAside()
+{
+    QFETCH(QString, kind);
+    const QString path = m_environment.configHome() + QStringLiteral("/odd-%1.json").arg(kind);
+    const UserDefaults defaults(path);
+    defaults.setValue("dyx.menubar.username", QStringLiteral("张三"));
+
+    QVERIFY(QFile::remove(path));
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        overwrite(path, "{\"dyx.menubar.username\": \"李四\"}");
+        QVERIFY(QFile::resize(path, kind == "huge" ? 2LL * 1024 * 1024 * 1024 : 1024 * 1024 + 1));
+    }
+    QCOMPARE(defaults.value("dyx.menubar.username").toString(), QStringLiteral("张三"));
+
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QJsonDocument::fromJson(contents(path)).object().value("dyx.menubar.username"), QJsonValue("张三"));
+    const QFileInfo aside(path + QStringLiteral(".broken"));
+    QVERIFY(aside.exists());
+    QCOMPARE(aside.isFile(), kind != "fifo");
 }
 
 void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept_data()

@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMultiHash>
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
@@ -23,6 +24,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +74,44 @@ QByteArray environmentOf(qint64 pid)
     return environ.open(QIODevice::ReadOnly) ? environ.readAll() : QByteArray();
 }
 
+// What each open descriptor of a process refers to ("pipe:[123]", "/dev/null", …), by number.
+QMap<int, QString> descriptorsOf(qint64 pid)
+{
+    QMap<int, QString> targets;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &name : QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(folder + u'/' + name).constData(), target, sizeof target);
+        if (n > 0)
+            targets.insert(name.toInt(), QString::fromLocal8Bit(target, n));
+    }
+    return targets;
+}
+
+// Every process started, directly or not, from `pid`.
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QMultiHash<qint64, qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid …; the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), entry.toLongLong());
+    }
+    QList<qint64> found;
+    QList<qint64> next{pid};
+    while (!next.isEmpty()) {
+        const QList<qint64> those = children.values(next.takeFirst());
+        found += those;
+        next += those;
+    }
+    return found;
+}
+
 mode_t folderMode(const QString &path)
 {
     struct stat status = {};
@@ -100,6 +140,7 @@ private slots:
     void windowStaysOnTheWeb_data();
     void windowStaysOnTheWeb();
     void helperRunsWithoutDebuggingAndKeepsItsDataPrivate();
+    void webEngineCannotWriteTheHandOver();
     void websiteCertificateIsCheckedAgainstTheServiceCa_data();
     void websiteCertificateIsCheckedAgainstTheServiceCa();
 
@@ -435,6 +476,7 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
     const quint16 flagsPort = closedPort();
     qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray::number(debuggingPort));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--remote-debugging-port=" + QByteArray::number(flagsPort));
+    qputenv("XDG_ACTIVATION_TOKEN", "inherited-from-the-launcher");
 
     useWebsite(m_manualStandin);
     AttendanceStore store(false);
@@ -442,6 +484,7 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
     const bool pageUp = m_manualStandin.waitForSeenToken(60000);
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("XDG_ACTIVATION_TOKEN");
     QVERIFY(pageUp);
     const QList<qint64> helpers = runningHelpers();
     QCOMPARE(helpers.size(), 1);
@@ -449,12 +492,49 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
     QVERIFY(environment.contains("XDG_DATA_HOME="));
     QVERIFY(!environment.contains("QTWEBENGINE_REMOTE_DEBUGGING="));
     QVERIFY(!environment.contains("QTWEBENGINE_CHROMIUM_FLAGS="));
+    QVERIFY(!environment.contains("XDG_ACTIVATION_TOKEN="));
     QCOMPARE(environment.contains("QTWEBENGINE_DISABLE_SANDBOX="),
              qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"));
     QVERIFY(!somethingListensOn(debuggingPort));
     QVERIFY(!somethingListensOn(flagsPort));
     QCOMPARE(folderMode(dataFolder), mode_t(0700));
     QCOMPARE(folderMode(cacheFolder), mode_t(0700));
+    store.logout();
+    QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000);
+}
+
+// The token goes home on the helper's standard output as the tray program started it; the web engine's
+// processes, a page's renderer among them, must not hold that pipe, or a page that took one over could
+// hand over a token of its own.
+void WebSignInTest::webEngineCannotWriteTheHandOver()
+{
+    useWebsite(m_manualStandin);
+    AttendanceStore store(false);
+    store.loginWithFeishu();
+    QVERIFY(m_manualStandin.waitForSeenToken(60000));
+    const QList<qint64> helpers = runningHelpers();
+    QCOMPARE(helpers.size(), 1);
+
+    const QMap<int, QString> helperFds = descriptorsOf(helpers.first());
+    QCOMPARE(helperFds.value(STDOUT_FILENO), "/dev/null");
+    // The pipes this process made for the helper, other than its stdin: not those all of them inherit.
+    const QList<QString> ours = descriptorsOf(QCoreApplication::applicationPid()).values();
+    const QList<QString> inherited = descriptorsOf(::getppid()).values();
+    QStringList handOver;
+    for (auto fd = helperFds.cbegin(); fd != helperFds.cend(); ++fd) {
+        if (fd.key() > STDERR_FILENO && fd.value().startsWith("pipe:") && ours.contains(fd.value()) &&
+            !inherited.contains(fd.value()) && fd.value() != helperFds.value(STDIN_FILENO))
+            handOver << fd.value();
+    }
+    QCOMPARE(handOver.size(), 1);
+
+    const QList<qint64> engine = descendantsOf(helpers.first());
+    QVERIFY(!engine.isEmpty()); // the web engine's zygote and renderers
+    for (const qint64 process : engine) {
+        const QMap<int, QString> fds = descriptorsOf(process);
+        QVERIFY2(!fds.values().contains(handOver.first()), qPrintable(QString::number(process)));
+        QVERIFY(fds.value(STDOUT_FILENO) != handOver.first());
+    }
     store.logout();
     QTRY_COMPARE_WITH_TIMEOUT(runningHelpers().size(), 0, 15000);
 }

@@ -12,6 +12,8 @@ class WebsiteOriginTest : public QObject
 private slots:
     void originIsTheOneThePageSees_data();
     void originIsTheOneThePageSees();
+    void tokenIsReadOnTheWebsitesOriginAlone_data();
+    void tokenIsReadOnTheWebsitesOriginAlone();
 };
 
 void WebsiteOriginTest::originIsTheOneThePageSees_data()
@@ -45,6 +47,43 @@ void WebsiteOriginTest::originIsTheOneThePageSees()
     const std::optional<QUrl> website = serviceRootFor(host);
     QVERIFY(website);
     QCOMPARE(websiteOrigin(*website), origin);
+}
+
+void WebsiteOriginTest::tokenIsReadOnTheWebsitesOriginAlone_data()
+{
+    QTest::addColumn<QString>("host"); // the setting
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("onWebsite");
+
+    QTest::newRow("a page of the website") << "kq.example.com"
+                                           << "https://kq.example.com/board?x=1#top" << true;
+    QTest::newRow("default port written out") << "kq.example.com"
+                                              << "https://kq.example.com:443/" << true;
+    QTest::newRow("capitals") << "kq.example.com"
+                              << "https://KQ.example.com/" << true;
+    QTest::newRow("same host, another port") << "kq.example.com"
+                                             << "https://kq.example.com:8443/" << false;
+    QTest::newRow("same host, default port for a setting with a port") << "kq.example.com:8443"
+                                                                       << "https://kq.example.com/" << false;
+    QTest::newRow("another host") << "kq.example.com"
+                                  << "https://auth.example.com/" << false;
+    QTest::newRow("plain http") << "kq.example.com"
+                                << "http://kq.example.com/" << false;
+    QTest::newRow("plain http on port 443") << "kq.example.com"
+                                            << "http://kq.example.com:443/" << false;
+    QTest::newRow("no page") << "kq.example.com"
+                             << "" << false;
+}
+
+void WebsiteOriginTest::tokenIsReadOnTheWebsitesOriginAlone()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, page);
+    QFETCH(bool, onWebsite);
+
+    const std::optional<QUrl> website = serviceRootFor(host);
+    QVERIFY(website);
+    QCOMPARE(isOnWebsite(QUrl(page), *website), onWebsite);
 }
 
 QTEST_GUILESS_MAIN(WebsiteOriginTest)

@@ -20,6 +20,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -38,10 +39,27 @@ void makePrivate(const QString &folder)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += n;
+    }
+}
+
 } // namespace
 
-WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas)
-    : QWebEngineView(profile), m_website(std::move(website)), m_serviceCas(std::move(serviceCas))
+WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas,
+                                 int handOverFd)
+    : QWebEngineView(profile),
+      m_website(std::move(website)),
+      m_serviceCas(std::move(serviceCas)),
+      m_handOverFd(handOverFd)
 {
     QWebEngineScript expiry;
     expiry.setName(QStringLiteral("dyx-token-expiry"));
@@ -86,7 +104,7 @@ void WebSignInWindow::start()
 void WebSignInWindow::readToken()
 {
     const QUrl current = url();
-    if (m_finished || m_loading || current.isEmpty() || !isHttps(current) || current.host() != m_website.host())
+    if (m_finished || m_loading || !isHttps(current) || !isOnWebsite(current, m_website))
         return;
     const QPointer<WebSignInWindow> self(this);
     page()->runJavaScript(QStringLiteral("localStorage.getItem('dyx.frontend.authToken')"),
@@ -105,9 +123,7 @@ void WebSignInWindow::handOver(const QString &token)
     m_finished = true;
     m_poll.stop();
     close();
-    const QByteArray line = tokenHandOverLine(token);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    writeAll(m_handOverFd, tokenHandOverLine(token));
     QApplication::quit();
 }
 
@@ -160,7 +176,7 @@ void WebSignInWindow::closeEvent(QCloseEvent *event)
         QApplication::quit();
 }
 
-int WebSignInWindow::run()
+int WebSignInWindow::run(int handOverFd)
 {
     const QUrl website = webURL();
     if (website.isEmpty()) {
@@ -171,7 +187,7 @@ int WebSignInWindow::run()
     auto *profile = new QWebEngineProfile(QStringLiteral("websignin"), qApp);
     makePrivate(profile->persistentStoragePath());
     makePrivate(profile->cachePath());
-    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates());
+    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates(), handOverFd);
 
     QSocketNotifier ownerClosed(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&ownerClosed, &QSocketNotifier::activated, window, [window] {

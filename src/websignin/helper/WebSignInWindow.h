@@ -18,10 +18,11 @@ class WebSignInWindow : public QWebEngineView
     Q_OBJECT
 
 public:
-    WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas);
+    // The token goes out on `handOverFd`.
+    WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas, int handOverFd);
 
     // Shows the website and runs until the window is done; the exit code of the helper.
-    static int run();
+    static int run(int handOverFd);
 
     void start();
     // The owner's close: no token is handed over.
@@ -39,6 +40,7 @@ private:
 
     QUrl m_website;
     QList<QSslCertificate> m_serviceCas;
+    int m_handOverFd;
     QTimer m_poll;
     bool m_loading = false;
     bool m_websiteReached = false;

@@ -1,18 +1,45 @@
 // dyx-websignin: the web sign-in window. Shows the attendance website; once the website holds a sign-in
 // token, writes {"token": "…"} on stdout and exits. Closing stdin asks it to close without a token.
+//
+// The web engine's processes inherit standard output, and a page's process is the one a hostile page
+// could take over: stdout, the token's way home, is kept on a descriptor of its own that no program
+// started from here inherits, and what they see as standard output goes nowhere.
 
 #include "WebSignInWindow.h"
 #include "config.h"
 
 #include <QApplication>
 
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The descriptor the token goes out on, or -1.
+int takeOverStandardOutput()
+{
+    const int handOver = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (handOver < 0 || nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0)
+        return -1;
+    ::close(nowhere);
+    return handOver;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const int handOverFd = takeOverStandardOutput();
+    if (handOverFd < 0)
+        return EXIT_FAILURE;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
-    return WebSignInWindow::run();
+    return WebSignInWindow::run(handOverFd);
 }
