@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <limits>
+
 QCoro::Task<> AttendanceStore::checkPunchReminder()
 {
     if (!m_notifications)
@@ -24,12 +26,12 @@ QCoro::Task<> AttendanceStore::checkPunchReminder()
                                .notifying = m_isNotifying,
                                .signedIn = m_token.has_value(),
                                .message = m_message,
-                               .recordAgeMs = m_lastRefresh.msecsTo(at),
+                               .recordAgeMs = recordAgeMs().value_or(std::numeric_limits<qint64>::max()),
                                .employee = m_reminderUserId,
                                .day = m_day,
                                .worked = workedMinutes(at),
                                .remindedThrough = ledger ? ledger->remindedThrough() : 0,
-                               .undelivered = m_undeliveredRecord == m_lastRefresh});
+                               .undelivered = m_lastRefresh && m_undeliveredRecord == m_lastRefresh});
     switch (decision.step) {
     case PunchReminder::Decision::Step::Nothing:
         co_return;
@@ -41,7 +43,7 @@ QCoro::Task<> AttendanceStore::checkPunchReminder()
     }
 
     m_isNotifying = true;
-    const QDateTime record = m_lastRefresh;
+    const std::optional<qint64> record = m_lastRefresh;
     const QPointer<AttendanceStore> self(this);
     const auto sent = co_await m_notifications->sendReminder(decision.target, ledger->key + QLatin1Char('.') +
                                                                                   QString::number(decision.target));
