@@ -118,6 +118,21 @@ void UserDefaults::setValue(const QString &key, const QVariant &value) const
     store(m_filePath, known);
 }
 
+QStringList UserDefaults::keys() const
+{
+    return current(m_filePath).values.keys();
+}
+
+void UserDefaults::remove(const QStringList &keys) const
+{
+    KnownFile &known = current(m_filePath);
+    qsizetype removed = 0;
+    for (const QString &key : keys)
+        removed += known.values.remove(key);
+    if (removed > 0)
+        store(m_filePath, known);
+}
+
 std::optional<QVariantMap> UserDefaults::parse(const QByteArray &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -36,6 +37,9 @@ public:
 
     QVariant value(const QString &key) const;
     void setValue(const QString &key, const QVariant &value) const;
+    QStringList keys() const;
+    // Removes these keys; the file is written only when one of them was there.
+    void remove(const QStringList &keys) const;
     QString filePath() const { return m_filePath; }
 
     // The members of a file's text; absent when the text is not a JSON object.

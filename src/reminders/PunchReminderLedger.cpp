@@ -1,13 +1,44 @@
 #include "reminders/PunchReminderLedger.h"
 
+#include "worktime/ChinaCalendar.h"
 #include "worktime/PunchTimestamp.h"
 #include "worktime/WorkingDay.h"
 
+#include <QDate>
+
 #include <cmath>
 
+namespace {
+
+const QString ledgerKeyPrefix = QStringLiteral("dyx.punchReminders.");
+constexpr int keptDays = 7;
+
+} // namespace
+
 PunchReminderLedger::PunchReminderLedger(const QString &userId, const QString &date, UserDefaults defaults)
-    : key(QStringLiteral("dyx.punchReminders.") + userId + QLatin1Char('.') + date), defaults(std::move(defaults))
+    : key(ledgerKeyPrefix + userId + QLatin1Char('.') + date), date(date), defaults(std::move(defaults))
 {
+}
+
+QStringList staleLedgerKeys(const QStringList &keys, const QString &date)
+{
+    const QDate day = QDate::fromString(date, dayTextFormat);
+    if (!day.isValid())
+        return {};
+    const QDate oldestKept = day.addDays(-keptDays);
+    QStringList stale;
+    for (const QString &key : keys) {
+        // The user id may hold full stops itself; the day is the end: ".yyyy-MM-dd".
+        const qsizetype dayLength = dayTextFormat.size();
+        if (!key.startsWith(ledgerKeyPrefix) || key.size() < ledgerKeyPrefix.size() + 2 + dayLength ||
+            key.at(key.size() - dayLength - 1) != QLatin1Char('.'))
+            continue;
+        const QString keyDay = key.right(dayLength);
+        const QDate keyDate = QDate::fromString(keyDay, dayTextFormat);
+        if (keyDate.isValid() && keyDate.toString(dayTextFormat) == keyDay && keyDate < oldestKept)
+            stale.append(key);
+    }
+    return stale;
 }
 
 std::optional<int> dueTarget(const AttendanceDay &day, double worked, int remindedThrough)
@@ -36,4 +67,5 @@ std::optional<int> PunchReminderLedger::nextTarget(const AttendanceDay &day, dou
 void PunchReminderLedger::markThrough(int target) const
 {
     defaults.setValue(key, target);
+    defaults.remove(staleLedgerKeys(defaults.keys(), date));
 }

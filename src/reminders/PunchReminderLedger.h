@@ -4,6 +4,7 @@
 #include "service/AttendanceDay.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,6 +14,9 @@ inline const QString punchRemindersEnabledKey = QStringLiteral("dyx.punchReminde
 // The highest target due at `worked` minutes and above `remindedThrough`, the highest already sent; absent
 // when none is due, before the first punch, after a later punch, or while out on approval.
 std::optional<int> dueTarget(const AttendanceDay &day, double worked, int remindedThrough);
+
+// The ledger keys of any employee among `keys` whose day lies more than a week before `date`; no other key.
+QStringList staleLedgerKeys(const QStringList &keys, const QString &date);
 
 // Remembers, per employee and day, the highest punch-out reminder already sent, so that each target
 // (5 h, 7.5 h, 9 h) is sent at most once a day, also across restarts.
@@ -24,8 +28,10 @@ struct PunchReminderLedger
     int remindedThrough() const;
     // The highest target due now and not sent yet (see dueTarget).
     std::optional<int> nextTarget(const AttendanceDay &day, double worked) const;
+    // Also forgets the days more than a week before this one, so that the settings do not grow forever.
     void markThrough(int target) const;
 
-    QString key; // "dyx.punchReminders." + user id + "." + day
+    QString key;  // "dyx.punchReminders." + user id + "." + day
+    QString date; // the day, "yyyy-MM-dd"
     UserDefaults defaults;
 };

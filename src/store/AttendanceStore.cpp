@@ -1,13 +1,17 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/NetworkReachability.h"
 #include "platform/SecretService.h"
+#include "platform/SleepWatcher.h"
+#include "platform/SystemClocks.h"
 #include "platform/UserDefaults.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderLedger.h"
 #include "service/AttendanceAPI.h"
 #include "service/ServiceHost.h"
 #include "store/MenuTitle.h"
+#include "store/RefreshRhythm.h"
 #include "store/SignInText.h"
 #include "websignin/FeishuLoginController.h"
 #include "worktime/ChinaCalendar.h"
@@ -32,12 +36,6 @@ QTimer *repeatingTimer(int intervalMs, QObject *owner)
     return timer;
 }
 
-// Long enough ago that every elapsed-time test passes after start-up and after a sign-out.
-QDateTime distantPast()
-{
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
 // The service's ways of saying that the token is no longer accepted.
 bool meansSignedOut(const QString &description)
 {
@@ -51,8 +49,9 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
     : QObject(parent),
       m_token(std::move(initialToken)),
       m_api(new AttendanceAPI(this)),
-      m_lastRefresh(distantPast()),
-      m_clock(&QDateTime::currentDateTimeUtc)
+      m_clock(&QDateTime::currentDateTimeUtc),
+      m_awakeClock(&SystemClocks::awakeMs),
+      m_sinceBootClock(&SystemClocks::sinceBootMs)
 {
     const UserDefaults defaults = UserDefaults::standard();
     m_username = defaults.value(usernameKey).toString();
@@ -74,11 +73,27 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
                           [](AttendanceStore &store) { return store.restoreToken(Keychain::Prompting::Allowed); });
     });
     m_notifications = new AttendanceNotifications(this);
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this,
+            [this] { startDetached(this, [](AttendanceStore &store) { return store.refresh(); }); });
     m_reminderTimer = repeatingTimer(5'000, this);
-    connect(m_reminderTimer, &QTimer::timeout, this,
-            [this] { startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); }); });
-    m_ticker = repeatingTimer(60'000, this);
+    connect(m_reminderTimer, &QTimer::timeout, this, [this] {
+        // First, so that a check after a resume never decides on the clocks of before it.
+        checkClocks();
+        startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); });
+    });
+    m_ticker = repeatingTimer(int(RefreshRhythm::tickMs), this);
     connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
+    m_dayTurnTimer = new QTimer(this);
+    m_dayTurnTimer->setSingleShot(true);
+    m_dayTurnTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_dayTurnTimer, &QTimer::timeout, this, &AttendanceStore::checkClocks);
+    m_lastClockReading = readClocks();
+    m_lastCheckedDay = dayFormatter().string(now());
+    scheduleDayTurn();
+    connect(new SleepWatcher(this), &SleepWatcher::resumed, this, &AttendanceStore::catchUpWithClock);
+    connect(new NetworkReachability(this), &NetworkReachability::cameOnline, this, [this] { scheduleRefresh(0); });
     // The title turns with the worked minute, not when the ticker next comes round. Every announcement,
     // its own included, arms it afresh from the wall clock: its timer's clock stands still while the
     // computer sleeps.
@@ -96,44 +111,12 @@ AttendanceStore::~AttendanceStore()
         m_ticker->stop();
     if (m_titleTimer)
         m_titleTimer->stop();
+    if (m_refreshTimer)
+        m_refreshTimer->stop();
+    if (m_dayTurnTimer)
+        m_dayTurnTimer->stop();
     if (m_reminderTimer)
         m_reminderTimer->stop();
-}
-
-void AttendanceStore::tick()
-{
-    emit changed(); // time-dependent texts such as the title are read again
-    // A keychain that was locked or did not answer may have been opened since: ask it again, without
-    // its unlock dialog, which the user has already answered or left once, and without any dialog once
-    // the user has said no in one.
-    if (m_tokenUnread && !m_isRestoringToken)
-        startDetached(this, [](AttendanceStore &store) {
-            return store.restoreToken(store.m_keychainDeclined ? Keychain::Prompting::Never
-                                                               : Keychain::Prompting::AccessOnly);
-        });
-    if (!m_token || m_isBusy || m_lastRefresh.msecsTo(now()) < 60'000)
-        return;
-    startDetached(this, [](AttendanceStore &store) { return store.refresh(); });
-}
-
-void AttendanceStore::scheduleTitleChange()
-{
-    const QDateTime now = this->now();
-    const std::optional<QDateTime> next = nextMenuTitleChange(m_token.has_value(), m_day, now);
-    if (!next) {
-        m_titleTimer->stop();
-        return;
-    }
-    // A moment past the turn, so that the wall clock has surely reached it when the timer fires.
-    constexpr qint64 pastTheTurnMs = 2;
-    m_titleTimer->start(std::chrono::milliseconds(now.msecsTo(*next) + pastTheTurnMs));
-}
-
-void AttendanceStore::setClock(Clock clock)
-{
-    m_clock = std::move(clock);
-    if (m_titleTimer)
-        scheduleTitleChange();
 }
 
 void AttendanceStore::setUsername(const QString &username)
@@ -312,6 +295,7 @@ QCoro::Task<> AttendanceStore::fetchToday()
     }
     publish(m_isBusy, true, &AttendanceStore::isBusyChanged);
     publish(m_message, QString(), &AttendanceStore::messageChanged);
+    m_lastFetchStart = sinceBootMs();
 
     const QString date = dayFormatter().string(now());
     const std::optional<QString> token = m_token;
@@ -325,14 +309,19 @@ QCoro::Task<> AttendanceStore::fetchToday()
         co_return;
     }
 
+    const bool inTransit = !result.ok() && result.error().kind == ServiceError::Kind::Transport;
+    m_transportFailures = inTransit ? m_transportFailures + 1 : 0;
     if (result.ok()) {
         applyAttendance(result.value(), date);
-        m_lastRefresh = now();
+        m_lastRefresh = sinceBootMs();
     } else {
         const QString description = result.error().description;
         if (meansSignedOut(description))
             signOut(true);
         publish(m_message, description, &AttendanceStore::messageChanged);
+        // The network may be coming back (after a resume, say): try again soon, then at the ticker's pace.
+        if (const std::optional<qint64> retry = RefreshRhythm::retryDelayMs(m_transportFailures))
+            scheduleRefresh(*retry);
     }
     publish(m_isBusy, false, &AttendanceStore::isBusyChanged);
     // Never right after a failed fetch: a reminder must rest on a fresh record.
@@ -451,7 +440,8 @@ void AttendanceStore::signOut(bool refused)
     m_reminderUserId.clear();
     publish(m_message, QString(), &AttendanceStore::messageChanged);
     clearPassingNotice();
-    m_lastRefresh = distantPast();
+    m_lastRefresh.reset();
+    m_transportFailures = 0;
     if (m_writesKeychain) {
         [[maybe_unused]] const QCoro::Task<> deleting = deleteToken(token, refused);
     }

@@ -3,6 +3,7 @@
 #include "service/AttendanceDay.h"
 #include "service/Keychain.h"
 #include "service/ServiceRecords.h"
+#include "store/ClockStep.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -36,6 +37,7 @@ class AttendanceStore : public QObject
 
 public:
     using Clock = std::function<QDateTime()>;
+    using ElapsedClock = std::function<qint64()>; // milliseconds from an arbitrary start
 
     // With polling, the token comes from the keychain (replacing initialToken) as soon as it answers, and
     // again when a keychain service appears later; today's record is fetched once the token is there and
@@ -56,8 +58,12 @@ public:
     bool remindersEnabled() const { return m_remindersEnabled; }
     const QString &reminderMessage() const { return m_reminderMessage; }
 
-    // The source of "now"; the current UTC time unless a test pins it.
+    // The source of "now"; the current UTC time unless a test pins it. Until setElapsedClocks() gives
+    // others, intervals are then measured on this clock too: a wall clock that never jumps.
     void setClock(Clock clock);
+    // The clocks intervals are measured on: one that stands still while the computer sleeps, and one
+    // that runs on (by default the computer's own).
+    void setElapsedClocks(ElapsedClock awake, ElapsedClock sinceBoot);
     QDateTime now() const { return m_clock(); }
 
     // Work time of today's record at an instant (see worktime/).
@@ -118,13 +124,28 @@ signals:
     void remindersEnabledChanged();
     void reminderMessageChanged();
     void changed();
+    // After a resume, a wall clock that was set, or the day's turn: whatever was timed from the wall
+    // clock is timed again.
+    void clockJumped();
 
 private slots:
     void tick();
+    // Compares the clocks with their last reading: after a resume, a step of the wall clock or the day's
+    // turn, the title is recomputed and today's record fetched at once.
+    void checkClocks();
+    void catchUpWithClock();
 
 private:
     // Arms the title's timer for the next turn of the title with the clock, or stops it when none is due.
     void scheduleTitleChange();
+    void scheduleDayTurn();
+    // Starts a fetch of the store's own after `delayMs`, spaced from the previous fetch; an earlier one
+    // already scheduled stands.
+    void scheduleRefresh(qint64 delayMs);
+    ClockReading readClocks() const;
+    qint64 sinceBootMs() const { return m_sinceBootClock(); }
+    // How long ago the last successful refresh completed; absent before the first and after a sign-out.
+    std::optional<qint64> recordAgeMs() const;
     QCoro::Task<> prepareNotifications();
     // A line that says what just happened, not how things are: it goes again after a few seconds or with
     // the next sign-out, unless something else took its place.
@@ -166,16 +187,26 @@ private:
     QTimer *m_ticker = nullptr;
     QTimer *m_titleTimer = nullptr;                 // only while polling
     FeishuLoginController *m_feishuLogin = nullptr; // the open web sign-in
-    QDateTime m_lastRefresh;
+    std::optional<qint64> m_lastRefresh;            // on the since-boot clock
+    std::optional<qint64> m_lastFetchStart;         // on the since-boot clock
+    int m_transportFailures = 0;                    // fetches in a row that failed in transit
+    QTimer *m_refreshTimer = nullptr;               // a fetch of the store's own (retry, resume, network, new day)
+    QTimer *m_dayTurnTimer = nullptr;               // Shanghai midnight
+    ClockReading m_lastClockReading;
+    QString m_lastCheckedDay;
     QTimer *m_reminderTimer = nullptr;
     AttendanceNotifications *m_notifications = nullptr; // only while polling
     QString m_reminderUserId;
-    QDateTime m_undeliveredRecord; // the fetch whose due reminder could not be shown: it is not fetched again for it
+    // The fetch whose due reminder could not be shown: it is not fetched again for it.
+    std::optional<qint64> m_undeliveredRecord;
     bool m_isNotifying = false;
     bool m_remindersHeld = false;
     QString m_passingNotice;
     QTimer *m_passingNoticeTimer = nullptr; // made with the first passing notice
     Clock m_clock;
+    ElapsedClock m_awakeClock;
+    ElapsedClock m_sinceBootClock;
+    bool m_hasElapsedClocks = false; // given apart from the wall clock
     bool m_writesKeychain = true;
     bool m_tokenUnread = false;      // the keychain has not answered yet, or could not be read
     bool m_keychainDeclined = false; // the user said no in a dialog of the keychain while it was read

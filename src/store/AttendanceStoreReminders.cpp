@@ -17,6 +17,8 @@ constexpr int passingNoticeMs = 8000;
 
 } // namespace
 
+#include <limits>
+
 QCoro::Task<> AttendanceStore::checkPunchReminder()
 {
     if (!m_notifications || m_remindersHeld)
@@ -31,12 +33,12 @@ QCoro::Task<> AttendanceStore::checkPunchReminder()
                                .notifying = m_isNotifying,
                                .signedIn = m_token.has_value(),
                                .message = m_message,
-                               .recordAgeMs = m_lastRefresh.msecsTo(at),
+                               .recordAgeMs = recordAgeMs().value_or(std::numeric_limits<qint64>::max()),
                                .employee = m_reminderUserId,
                                .day = m_day,
                                .worked = workedMinutes(at),
                                .remindedThrough = ledger ? ledger->remindedThrough() : 0,
-                               .undelivered = m_undeliveredRecord == m_lastRefresh});
+                               .undelivered = m_lastRefresh && m_undeliveredRecord == m_lastRefresh});
     switch (decision.step) {
     case PunchReminder::Decision::Step::Nothing:
         co_return;
@@ -48,7 +50,7 @@ QCoro::Task<> AttendanceStore::checkPunchReminder()
     }
 
     m_isNotifying = true;
-    const QDateTime record = m_lastRefresh;
+    const std::optional<qint64> record = m_lastRefresh;
     const QPointer<AttendanceStore> self(this);
     const auto sent = co_await m_notifications->sendReminder(decision.target, ledger->key + QLatin1Char('.') +
                                                                                   QString::number(decision.target));

@@ -61,6 +61,11 @@ DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
     m_schedule.setTimerType(Qt::PreciseTimer);
     connect(&m_schedule, &QTimer::timeout, this, [this] { tick(); });
     connect(&m_store, &AttendanceStore::changed, this, &DayDashboard::rebuild);
+    // The next second is counted afresh from the wall clock once it has jumped.
+    connect(&m_store, &AttendanceStore::clockJumped, this, [this] {
+        if (isVisible())
+            tick();
+    });
     rebuild();
 }
 

@@ -53,7 +53,7 @@ QDateTime ChinaCalendar::startOfDay(const QDateTime &instant) const
 QString DayFormatter::string(const QDateTime &instant) const
 {
     const ChinaCalendar &china = chinaCalendar();
-    return china.local(instant).date().toString(u"yyyy-MM-dd", china.calendar);
+    return china.local(instant).date().toString(dayTextFormat, china.calendar);
 }
 
 const DayFormatter &dayFormatter()

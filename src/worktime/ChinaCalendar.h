@@ -3,6 +3,7 @@
 #include <QCalendar>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QTimeZone>
 
 // The system's one calendar: Gregorian in "Asia/Shanghai", whatever the computer's own zone. Every
@@ -19,6 +20,9 @@ struct ChinaCalendar
 };
 
 const ChinaCalendar &chinaCalendar();
+
+// The pattern of a day text.
+inline constexpr QStringView dayTextFormat = u"yyyy-MM-dd";
 
 // Formats an instant as its Shanghai day, "yyyy-MM-dd": the day text asked of the service and
 // compared with its records.

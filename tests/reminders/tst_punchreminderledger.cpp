@@ -16,6 +16,9 @@ private slots:
     void nextTarget();
     void highestDueTargetWinsAndLowerOnesNeverFollow();
     void keysAreSeparatePerEmployeeAndDay();
+    void staleLedgerKeys_data();
+    void staleLedgerKeys();
+    void markingForgetsDaysOlderThanAWeek();
 
 private:
     static AttendanceDay atWork()
@@ -94,6 +97,62 @@ void PunchReminderLedgerTest::keysAreSeparatePerEmployeeAndDay()
     PunchReminderLedger(QStringLiteral("u1"), QStringLiteral("2024-05-07")).markThrough(540);
     QCOMPARE(PunchReminderLedger(QStringLiteral("u2"), QStringLiteral("2024-05-07")).nextTarget(atWork(), 300), 300);
     QCOMPARE(PunchReminderLedger(QStringLiteral("u1"), QStringLiteral("2024-05-08")).nextTarget(atWork(), 300), 300);
+}
+
+void PunchReminderLedgerTest::staleLedgerKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("stale");
+
+    // Against a ledger written for 2024-05-10.
+    QTest::newRow("a week before") << "dyx.punchReminders.u123.2024-05-03" << false;
+    QTest::newRow("eight days before") << "dyx.punchReminders.u123.2024-05-02" << true;
+    QTest::newRow("the year before") << "dyx.punchReminders.u123.2023-12-31" << true;
+    QTest::newRow("the same day") << "dyx.punchReminders.u123.2024-05-10" << false;
+    QTest::newRow("a later day (clock set back)") << "dyx.punchReminders.u123.2024-06-01" << false;
+    QTest::newRow("another employee") << "dyx.punchReminders.u9.2024-04-01" << true;
+    QTest::newRow("a user id with full stops") << "dyx.punchReminders.a.b.2024-04-01" << true;
+    QTest::newRow("the reminder switch") << "dyx.punchReminders.enabled" << false;
+    QTest::newRow("no user id") << "dyx.punchReminders..2024-04-01" << false;
+    QTest::newRow("another program's key") << "other.punchReminders.u123.2024-04-01" << false;
+    QTest::newRow("the account") << "dyx.menubar.username" << false;
+    QTest::newRow("not a date") << "dyx.punchReminders.u123.2024-13-01" << false;
+    QTest::newRow("a date without zeros") << "dyx.punchReminders.u123.2024-4-1" << false;
+    QTest::newRow("a date and more") << "dyx.punchReminders.u123.2024-04-01.300" << false;
+}
+
+void PunchReminderLedgerTest::staleLedgerKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, stale);
+    QCOMPARE(::staleLedgerKeys({key}, QStringLiteral("2024-05-10")), stale ? QStringList{key} : QStringList{});
+}
+
+void PunchReminderLedgerTest::markingForgetsDaysOlderThanAWeek()
+{
+    const UserDefaults defaults = UserDefaults::standard();
+    const QStringList old{"dyx.punchReminders.u1.2024-04-20", "dyx.punchReminders.u2.2024-04-30"};
+    const QStringList kept{"dyx.punchReminders.u1.2024-05-01", "dyx.punchReminders.enabled", "dyx.service.host"};
+    for (const QString &key : old + kept)
+        defaults.setValue(key, key.endsWith("enabled") ? QVariant(false) : QVariant(300));
+
+    // Reading and asking change nothing; marking prunes.
+    const PunchReminderLedger ledger(QStringLiteral("u1"), QStringLiteral("2024-05-08"));
+    QVERIFY(!ledger.nextTarget(atWork(), 10));
+    QVERIFY(defaults.keys().contains(old.first()));
+    ledger.markThrough(300);
+
+    const QVariantMap file = *UserDefaults::parse([&] {
+        QFile settings(m_environment.settingsPath());
+        settings.open(QIODevice::ReadOnly);
+        return settings.readAll();
+    }());
+    QCOMPARE(file.value(ledger.key), QVariant(300));
+    for (const QString &key : old)
+        QVERIFY2(!file.contains(key), qPrintable(key));
+    for (const QString &key : kept)
+        QVERIFY2(file.contains(key), qPrintable(key));
+    QCOMPARE(file.value("dyx.punchReminders.enabled"), QVariant(false));
 }
 
 QTEST_GUILESS_MAIN(PunchReminderLedgerTest)

@@ -119,7 +119,7 @@ void PollingTest::tickAfterAFailedFetchFetches()
     QTRY_COMPARE(store->message(), "服务返回格式异常");
     QCOMPARE(m_standin.takeRequests().size(), 1);
 
-    m_now = m_now.addSecs(1); // a minute and a second after the last success
+    m_now = m_now.addSecs(5); // a minute after the last success, and spaced from the failed fetch
     m_standin.setScript({{200, testData("attendance-reminder.json")}});
     tick(*store);
     QVERIFY(m_standin.waitForRequests(1));
