@@ -206,8 +206,9 @@ void StoreClocksTest::transportFailuresAreRetriedSooner()
         gaps << elapsed.elapsed() - last;
         last = elapsed.elapsed();
     }
-    QVERIFY2(gaps[0] >= 4'900 && gaps[0] < 10'000, qPrintable(QString::number(gaps[0])));
-    QVERIFY2(gaps[1] >= 9'900 && gaps[1] < 20'000, qPrintable(QString::number(gaps[1])));
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(gaps[0] >= 4'700 && gaps[0] < 10'000, qPrintable(QString::number(gaps[0])));
+    QVERIFY2(gaps[1] >= 9'400 && gaps[1] < 20'000, qPrintable(QString::number(gaps[1])));
     QTRY_VERIFY(!store->isBusy());
     QVERIFY(store->message().isEmpty());
 }
