@@ -90,14 +90,84 @@ KnownFile &current(const QString &path)
     return known;
 }
 
+const QString lockedKey = QStringLiteral("dyx.admin.locked");
+const QString settingsFile = QStringLiteral("/dyx-attendance/settings.json");
+
+// A system-wide file as it is on disk now: its values, or none when it is missing or damaged. Never
+// written, never set aside: it belongs to the administrator.
+const QVariantMap *systemValues(const QString &path)
+{
+    KnownFile &known = knownFile(path);
+    const std::variant<QByteArray, FileRefusal> read = readSmallFile(path);
+    const QByteArray *bytes = std::get_if<QByteArray>(&read);
+    if (!bytes) {
+        const bool missing = std::get<FileRefusal>(read) == FileRefusal::Missing;
+        if (!missing && !known.blocked)
+            std::fprintf(stderr, "dyx-attendance: %s is no settings file, left out\n", qPrintable(path));
+        known.blocked = !missing;
+        known.bytes.reset();
+        return nullptr;
+    }
+    if (*bytes != known.bytes) {
+        known.bytes = *bytes;
+        const std::optional<QVariantMap> values = UserDefaults::parse(*bytes);
+        known.blocked = !values;
+        known.values = values.value_or(QVariantMap());
+        if (known.blocked)
+            std::fprintf(stderr, "dyx-attendance: %s is damaged, left out\n", qPrintable(path));
+    }
+    return known.blocked ? nullptr : &known.values;
+}
+
+QStringList lockedKeys(const QVariantMap &values)
+{
+    const QVariant locked = values.value(lockedKey);
+    if (locked.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList keys;
+    for (const QVariant &key : locked.toList()) {
+        if (key.typeId() == QMetaType::QString)
+            keys.append(key.toString());
+    }
+    return keys;
+}
+
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath) : m_filePath(std::move(filePath)) {}
+UserDefaults::UserDefaults(QString filePath, QStringList systemFilePaths)
+    : m_filePath(std::move(filePath)), m_systemFilePaths(std::move(systemFilePaths))
+{
+}
 
 UserDefaults UserDefaults::standard()
 {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return UserDefaults(configHome + QStringLiteral("/dyx-attendance/settings.json"));
+    QStringList system;
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        if (folder != configHome)
+            system.append(folder + settingsFile);
+    }
+    return UserDefaults(configHome + settingsFile, system);
+}
+
+bool UserDefaults::isLocked(const QString &key) const
+{
+    for (const QString &path : m_systemFilePaths) {
+        const QVariantMap *values = systemValues(path);
+        if (values && lockedKeys(*values).contains(key))
+            return true;
+    }
+    return false;
+}
+
+QStringList UserDefaults::systemFilesInUse() const
+{
+    QStringList inUse;
+    for (const QString &path : m_systemFilePaths) {
+        if (systemValues(path))
+            inUse.append(path);
+    }
+    return inUse;
 }
 
 UserDefaultsEvents *UserDefaults::events()
@@ -108,7 +178,16 @@ UserDefaultsEvents *UserDefaults::events()
 
 QVariant UserDefaults::value(const QString &key) const
 {
-    return current(m_filePath).values.value(key);
+    QVariant system;
+    for (const QString &path : m_systemFilePaths) {
+        const QVariantMap *values = systemValues(path);
+        if (values && !system.isValid())
+            system = values->value(key);
+    }
+    if (isLocked(key))
+        return system;
+    const QVariant own = current(m_filePath).values.value(key);
+    return own.isValid() ? own : system;
 }
 
 void UserDefaults::setValue(const QString &key, const QVariant &value) const

@@ -26,16 +26,26 @@ signals:
 // from what was last read or written: a valid file is taken over, a damaged one is set aside under a
 // name of its own (settings.json.broken, settings.json.broken.2, …) and replaced by the values in
 // memory. Writes replace the file whole and atomically; when one fails, the values stay in memory.
+//
+// Beneath the user's file lie the system-wide files an administrator writes in the same format, read
+// and never written: a key the user's file lacks takes the first system file's value that has it, and a
+// key a system file lists in "dyx.admin.locked" takes the system value whatever the user's file says. A
+// damaged system file is left out, with a word on standard error.
 class UserDefaults
 {
 public:
-    explicit UserDefaults(QString filePath);
+    explicit UserDefaults(QString filePath, QStringList systemFilePaths = {});
 
-    // $XDG_CONFIG_HOME/dyx-attendance/settings.json
+    // $XDG_CONFIG_HOME/dyx-attendance/settings.json, above dyx-attendance/settings.json in each folder
+    // of $XDG_CONFIG_DIRS (/etc/xdg by default).
     static UserDefaults standard();
     static UserDefaultsEvents *events();
 
     QVariant value(const QString &key) const;
+    // Whether a system-wide file pins the key, so that the user's value is ignored.
+    bool isLocked(const QString &key) const;
+    // The system-wide files that are there and readable, most important first.
+    QStringList systemFilesInUse() const;
     void setValue(const QString &key, const QVariant &value) const;
     QStringList keys() const;
     // Removes these keys; the file is written only when one of them was there.
@@ -48,4 +58,5 @@ public:
 
 private:
     QString m_filePath;
+    QStringList m_systemFilePaths;
 };

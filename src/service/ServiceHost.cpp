@@ -5,9 +5,11 @@
 
 namespace {
 
+const QString hostKey = QStringLiteral("dyx.service.host");
+
 QString configuredHost()
 {
-    const QVariant setting = UserDefaults::standard().value(QStringLiteral("dyx.service.host"));
+    const QVariant setting = UserDefaults::standard().value(hostKey);
     if (setting.isValid())
         return setting.typeId() == QMetaType::QString ? setting.toString() : QString();
     return QStringLiteral(DYX_SERVICE_HOST);
@@ -52,7 +54,7 @@ bool saveServiceHost(const QString &host)
     std::optional<QUrl> root = serviceRootFor(host);
     if (!root)
         return false;
-    UserDefaults::standard().setValue(QStringLiteral("dyx.service.host"), host);
+    UserDefaults::standard().setValue(hostKey, host);
     configuredRoot() = std::move(root);
     return true;
 }
@@ -69,6 +71,11 @@ QUrl apiBaseURL()
 QUrl webURL()
 {
     return configuredRoot().value_or(QUrl());
+}
+
+bool serviceHostPinned()
+{
+    return UserDefaults::standard().isLocked(hostKey);
 }
 
 QString noServiceHostText()

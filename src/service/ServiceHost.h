@@ -19,6 +19,9 @@ bool hasServiceHost();
 // exactly a host with an optional port.
 bool saveServiceHost(const QString &host);
 
+// Whether an administrator pinned the host for everyone in a system-wide settings file.
+bool serviceHostPinned();
+
 // https://HOST/api/dyx; an empty URL when no valid host is configured.
 QUrl apiBaseURL();
 // https://HOST/; an empty URL when no valid host is configured.

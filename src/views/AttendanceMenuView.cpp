@@ -134,6 +134,13 @@ QWidget *AttendanceMenuView::buildSignInForm()
         connect(host, &QLineEdit::editingFinished, this,
                 [this, host] { m_store.saveServiceHost(host->text().trimmed()); });
         items->addWidget(host);
+    } else if (serviceHostPinned()) {
+        // Set for everyone by the company: shown, not to be changed here.
+        auto *host = new QLineEdit(webURL().authority(), form);
+        host->setObjectName(QStringLiteral("hostField"));
+        host->setAccessibleName(QStringLiteral("考勤服务地址"));
+        host->setReadOnly(true);
+        items->addWidget(host);
     }
     items->addWidget(feishu, 0, Qt::AlignLeft);
     items->addWidget(captionLine(QStringLiteral("在应用内完成飞书授权，成功后自动返回"), secondary, form));

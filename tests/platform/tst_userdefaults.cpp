@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -86,6 +87,9 @@ private slots:
     void fileDamagedWhileRunningIsRewrittenWhole();
     void noSettingsFileIsSetAside_data();
     void noSettingsFileIsSetAside();
+    void systemFilesLieBeneathTheUsers();
+    void damagedSystemFileIsLeftOut_data();
+    void damagedSystemFileIsLeftOut();
     void failedWriteIsReportedOnceAndValuesKept_data();
     void failedWriteIsReportedOnceAndValuesKept();
 
@@ -196,6 +200,69 @@ void UserDefaultsTest::noSettingsFileIsSetAside()
     const QFileInfo aside(path + QStringLiteral(".broken"));
     QVERIFY(aside.exists());
     QCOMPARE(aside.isFile(), kind != "fifo");
+}
+
+// Settings an administrator sets for everyone: the user's file wins key by key, except for the keys a
+// system file pins; the first system folder wins over the later ones; nothing is written there.
+void UserDefaultsTest::systemFilesLieBeneathTheUsers()
+{
+    QTemporaryDir first, second;
+    const QString firstFile = first.filePath("dyx-attendance/settings.json");
+    const QString secondFile = second.filePath("dyx-attendance/settings.json");
+    QVERIFY(QDir().mkpath(QFileInfo(firstFile).path()) && QDir().mkpath(QFileInfo(secondFile).path()));
+    const QByteArray firstBytes = R"({"dyx.service.host": "kq.corp.example", "dyx.punchReminders.enabled": false,
+        "dyx.service.caCertificates": "/etc/corp-ca.pem", "dyx.admin.locked": ["dyx.service.caCertificates"]})";
+    overwrite(firstFile, firstBytes);
+    overwrite(secondFile, R"({"dyx.service.host": "later.example", "dyx.menubar.username": "default"})");
+    const QString own = m_environment.configHome() + QStringLiteral("/layered.json");
+    overwrite(own, R"({"dyx.service.host": "mine.example", "dyx.service.caCertificates": "/home/ca.pem"})");
+
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(first.path() + ':' + second.path()));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
+    QCOMPARE(UserDefaults::standard().systemFilesInUse(), (QStringList{firstFile, secondFile}));
+
+    const UserDefaults defaults(own, {firstFile, secondFile});
+    QCOMPARE(defaults.value("dyx.service.host").toString(), "mine.example");               // the user's
+    QCOMPARE(defaults.value("dyx.punchReminders.enabled"), QVariant(false));               // the first system file's
+    QCOMPARE(defaults.value("dyx.menubar.username").toString(), "default");                // the second's
+    QCOMPARE(defaults.value("dyx.service.caCertificates").toString(), "/etc/corp-ca.pem"); // pinned
+    QVERIFY(defaults.isLocked("dyx.service.caCertificates"));
+    QVERIFY(!defaults.isLocked("dyx.service.host"));
+
+    defaults.setValue("dyx.service.caCertificates", QStringLiteral("/tmp/other.pem"));
+    QCOMPARE(defaults.value("dyx.service.caCertificates").toString(), "/etc/corp-ca.pem");
+    QCOMPARE(contents(firstFile), firstBytes);
+    QVERIFY(!QFileInfo::exists(firstFile + QStringLiteral(".broken")));
+}
+
+void UserDefaultsTest::damagedSystemFileIsLeftOut_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not JSON") << "text";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("just over 1 MiB") << "over";
+}
+
+void UserDefaultsTest::damagedSystemFileIsLeftOut()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString system = folder.filePath("settings.json");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(system).constData(), 0600), 0);
+    } else {
+        overwrite(system, kind == "text" ? QByteArray("{\"dyx.admin.locked\": [")
+                                         : QByteArray(R"({"dyx.admin.locked": ["dyx.service.host"]})"));
+        if (kind == "over")
+            QVERIFY(QFile::resize(system, 1024 * 1024 + 1));
+    }
+    const QString own = m_environment.configHome() + QStringLiteral("/beside-%1.json").arg(kind);
+    overwrite(own, R"({"dyx.service.host": "mine.example"})");
+    const UserDefaults defaults(own, {system});
+    QCOMPARE(defaults.value("dyx.service.host").toString(), "mine.example");
+    QVERIFY(!defaults.isLocked("dyx.service.host"));
+    QVERIFY(defaults.systemFilesInUse().isEmpty());
+    QVERIFY(QFileInfo::exists(system) && !QFileInfo::exists(system + QStringLiteral(".broken")));
 }
 
 void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept_data()

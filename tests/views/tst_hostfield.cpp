@@ -5,8 +5,14 @@
 #include "support/TestEnvironment.h"
 #include "views/AttendanceMenuView.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // A build without a deployment's host: the sign-in form asks for it, saves it, and the store talks to
@@ -17,6 +23,10 @@ class HostFieldTest : public QObject
 
 private slots:
     void enteredHostIsSavedAndUsed();
+    void hostPinnedForEveryoneIsShownReadOnly();
+
+private:
+    QString m_host; // the host this process uses, once entered
 };
 
 void HostFieldTest::enteredHostIsSavedAndUsed()
@@ -40,12 +50,39 @@ void HostFieldTest::enteredHostIsSavedAndUsed()
     QTest::keyClicks(host, " ");
     QTest::keyClick(host, Qt::Key_Return);
     QCOMPARE(UserDefaults::standard().value("dyx.service.host").toString(), standin.host());
+    m_host = standin.host();
 
     QTest::keyClicks(view.findChild<QLineEdit *>("accountField"), "zhang");
     QTest::keyClicks(view.findChild<QLineEdit *>("passwordField"), "demo");
     QTest::mouseClick(view.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 10000);
     QCOMPARE(store.message(), QString());
+}
+
+void HostFieldTest::hostPinnedForEveryoneIsShownReadOnly()
+{
+    TestEnvironment environment;
+    const QString host = m_host; // the one in use, which an administrator pins for everyone
+    QTemporaryDir system;
+    QVERIFY(QDir(system.path()).mkpath("dyx-attendance"));
+    QFile file(system.filePath("dyx-attendance/settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        QJsonDocument(QJsonObject{{"dyx.service.host", host}, {"dyx.admin.locked", QJsonArray{"dyx.service.host"}}})
+            .toJson());
+    file.close();
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
+    UserDefaults::standard().setValue("dyx.service.host", QStringLiteral("mine.example")); // ignored
+
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    view.show();
+    auto *field = view.findChild<QLineEdit *>("hostField");
+    QVERIFY(field && field->isVisible());
+    QVERIFY(field->isReadOnly());
+    QCOMPARE(field->text(), host);
+    QCOMPARE(UserDefaults::standard().value("dyx.service.host").toString(), host);
 }
 
 QTEST_MAIN(HostFieldTest)
