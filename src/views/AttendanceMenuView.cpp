@@ -1,6 +1,8 @@
 #include "views/AttendanceMenuView.h"
 
+#include "config.h"
 #include "platform/DetachedTask.h"
+#include "platform/UserDefaults.h"
 #include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
 #include "views/DashboardWidgets.h"
@@ -196,6 +198,18 @@ QMenu *AttendanceMenuView::buildMoreMenu(QWidget *parent)
             m_menuActions.append({action, item});
         }
     }
+    menu->addSeparator();
+    QMenu *about = menu->addMenu(QStringLiteral("关于"));
+    about->setObjectName(QStringLiteral("aboutMenu"));
+    // Read as it opens: an administrator may have put a system-wide file in place since.
+    connect(about, &QMenu::aboutToShow, about, [about] {
+        about->clear();
+        about->addAction(QStringLiteral("蓝杉杉考勤 " DYX_VERSION))->setEnabled(false);
+        const UserDefaults settings = UserDefaults::standard();
+        about->addAction(QStringLiteral("设置文件：") + settings.filePath())->setEnabled(false);
+        for (const QString &system : settings.systemFilesInUse())
+            about->addAction(QStringLiteral("系统设置：") + system)->setEnabled(false);
+    });
     return menu;
 }
 

@@ -1,4 +1,5 @@
 #include "app/DesktopPalette.h"
+#include "config.h"
 #include "service/Keychain.h"
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -36,6 +38,7 @@ private slots:
     void accountOfSpacesCannotSignIn();
     void errorLineComesBeforeTheReminderLine();
     void reminderItemFlipsAtOnce();
+    void aboutNamesTheVersionAndSettingsFiles();
     void autostartItemFollowsTheEntry();
     void dashboard_data();
     void dashboard();
@@ -142,7 +145,8 @@ void MenuViewTest::signedOutPanel()
     QCOMPARE(part<QPushButton>(view, "loginButton")->text(), "登录");
     QVERIFY(!part<QPushButton>(view, "loginButton")->isEnabled());
     QCOMPARE(part<QToolButton>(view, "moreActions")->toolTip(), "更多操作");
-    QCOMPARE(menuTitles(view), (QStringList{"下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用"}));
+    QCOMPARE(menuTitles(view),
+             (QStringList{"下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出应用", "-", "关于"}));
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
 
@@ -163,7 +167,7 @@ void MenuViewTest::signedInPanel()
     QVERIFY(!feishu || !feishu->isVisible());
     QVERIFY(part<QToolButton>(view, "refreshButton")->isEnabled());
     QCOMPARE(menuTitles(view),
-             (QStringList{"下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用"}));
+             (QStringList{"下班打卡提醒", "发送测试通知", "登录时自动启动", "-", "退出登录", "退出应用", "-", "关于"}));
     QCOMPARE(view.findChild<QWidget *>("timeline")->width(), 428);
     save(view, "signed-in-at-work");
 
@@ -250,6 +254,29 @@ void MenuViewTest::reminderItemFlipsAtOnce()
     item->trigger();
     QCOMPARE(item->isChecked(), wasOn);
     QCOMPARE(item->text(), "下班打卡提醒");
+}
+
+void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
+{
+    QTemporaryDir system;
+    QVERIFY(QDir(system.path()).mkpath("dyx-attendance"));
+    QFile file(system.filePath("dyx-attendance/settings.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("{}") == 2);
+    file.close();
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
+    const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
+
+    AttendanceStore store(false);
+    AttendanceMenuView view(store);
+    moreMenu(view);
+    auto *about = view.findChild<QMenu *>("aboutMenu");
+    QVERIFY(about);
+    emit about->aboutToShow();
+    QStringList lines;
+    for (const QAction *line : about->actions())
+        lines << line->text();
+    QCOMPARE(lines, (QStringList{"蓝杉杉考勤 " DYX_VERSION, "设置文件：" + m_environment.settingsPath(),
+                                 "系统设置：" + file.fileName()}));
 }
 
 void MenuViewTest::autostartItemFollowsTheEntry()
