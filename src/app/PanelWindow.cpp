@@ -132,10 +132,10 @@ void PanelWindow::scrollContent()
 
 void PanelWindow::changeEvent(QEvent *event)
 {
-    // The panel takes its colours from the palette when it is built, and it keeps no state of its own:
-    // a new desktop theme (light or dark) simply builds it again. Only the application's palette
-    // reaches this window's own.
-    if (event->type() == QEvent::PaletteChange)
+    // The panel takes its colours from the palette and its sizes from the desktop's text when it is
+    // built, and it keeps no state of its own: a new desktop theme (light or dark) or text size simply
+    // builds it again. Only the application's palette and font reach this window's own.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
         buildView();
     QWidget::changeEvent(event);
 }

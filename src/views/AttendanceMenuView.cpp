@@ -59,6 +59,7 @@ QToolButton *footerButton(Symbol symbol, const QString &text, QWidget *parent)
     button->setAutoRaise(true);
     button->setFont(PanelStyle::font(12));
     button->setIcon(symbolIcon(symbol, PanelStyle::primary(parent)));
+    button->setIconSize(button->iconSize() * PanelStyle::scale()); // the symbol grows with its text
     button->setText(text);
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     return button;
@@ -74,8 +75,9 @@ AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
 {
     setFont(PanelStyle::applicationFont());
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 14, 14, 14);
-    layout->setSpacing(12);
+    const int margin = PanelStyle::scaled(14);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(PanelStyle::scaled(12));
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_reminderLine->setObjectName(QStringLiteral("reminderLine"));
     layout->addWidget(m_errorLine);
@@ -92,7 +94,7 @@ QWidget *AttendanceMenuView::buildSignInForm()
     auto *form = new QWidget(this);
     auto *items = new QVBoxLayout(form);
     items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(12);
+    items->setSpacing(PanelStyle::scaled(12));
     const QColor secondary = PanelStyle::secondary(this);
 
     auto *title = new QLabel(QStringLiteral("蓝杉杉考勤"), form);
@@ -263,7 +265,7 @@ void AttendanceMenuView::render()
     }
     if (m_dashboard)
         setShown(m_dashboard, signedIn);
-    setFixedWidth(signedIn ? signedInWidth : signedOutWidth);
+    setFixedWidth(PanelStyle::scaled(signedIn ? signedInWidth : signedOutWidth));
 
     if (m_signInForm) {
         if (m_account->text() != m_store.username())

@@ -26,6 +26,7 @@ class AttendanceMenuView : public QWidget
 public:
     explicit AttendanceMenuView(AttendanceStore &store, QWidget *parent = nullptr);
 
+    // In the panel's points.
     static constexpr int signedInWidth = 480;
     static constexpr int signedOutWidth = 380;
 

@@ -12,11 +12,10 @@
 
 namespace {
 
-constexpr double barHeight = 24;
-
-void drawCentred(QPainter &painter, const TimelineGeometry::Text &text)
+// A text centred on its point, in a box the size of the track.
+void drawCentred(QPainter &painter, const TimelineGeometry::Text &text, const QRectF &track)
 {
-    QRectF box(0, 0, 400, barHeight);
+    QRectF box(0, 0, track.width(), track.height());
     box.moveCenter(text.center);
     painter.drawText(box, Qt::AlignCenter, text.text);
 }
@@ -31,9 +30,12 @@ void fillRounded(QPainter &painter, const QRectF &rect, double radius, const QCo
 } // namespace
 
 AttendanceTimeline::AttendanceTimeline(QWidget *parent)
-    : QWidget(parent), m_labelFont(PanelStyle::font(9)), m_punchFont(PanelStyle::font(9, QFont::Medium, true))
+    : QWidget(parent),
+      m_scale(PanelStyle::scale()),
+      m_labelFont(PanelStyle::font(9)),
+      m_punchFont(PanelStyle::font(9, QFont::Medium, true))
 {
-    setFixedHeight(48);
+    setFixedHeight(qRound(TimelineGeometry::height * m_scale));
     setAccessibleName(timelineAccessibleName());
 }
 
@@ -63,7 +65,7 @@ void AttendanceTimeline::recompute()
     if (!isVisible())
         return;
     TimelineGeometry geometry =
-        timelineGeometry(m_day, m_now, size(), [this](const QString &text) { return punchLabelWidth(text); });
+        timelineGeometry(m_day, m_now, width(), m_scale, [this](const QString &text) { return punchLabelWidth(text); });
     if (geometry == m_geometry)
         return;
     const std::optional<QRectF> changed = timelineChangedArea(m_geometry, geometry);
@@ -118,26 +120,26 @@ void AttendanceTimeline::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    fillRounded(painter, geometry.track, 5, PanelStyle::opacity(primary, 0.04));
+    fillRounded(painter, geometry.track, 5 * m_scale, PanelStyle::opacity(primary, 0.04));
     painter.setFont(m_labelFont);
     for (const TimelineGeometry::Band &band : geometry.breaks) {
         painter.fillRect(band.rect, PanelStyle::opacity(primary, 0.04));
         painter.setPen(secondary);
         if (exposed(band.label))
-            drawCentred(painter, band.label);
+            drawCentred(painter, band.label, geometry.track);
     }
     // The punch label inside a block is white: the block takes a shade it can be read on.
     const QColor blockColor =
         PanelStyle::readableOn(geometry.punchedOut ? PanelStyle::blue(this) : QColor::fromRgbF(0.12f, 0.65f, 0.43f),
                                Qt::white, PanelStyle::textContrast);
     for (const QRectF &block : geometry.blocks)
-        fillRounded(painter, block, TimelineGeometry::blockRadius, blockColor);
+        fillRounded(painter, block, geometry.blockRadius, blockColor);
     painter.setPen(QPen(PanelStyle::opacity(primary, 0.10), 0.5));
     painter.drawLines(gridLines);
     painter.setPen(secondary);
     for (const TimelineGeometry::Text &label : geometry.clockLabels) {
         if (exposed(label))
-            drawCentred(painter, label);
+            drawCentred(painter, label, geometry.track);
     }
 
     if (const auto &label = geometry.punchLabel) {
@@ -145,9 +147,9 @@ void AttendanceTimeline::paintEvent(QPaintEvent *event)
         if (label->inside) {
             painter.setPen(Qt::white);
         } else {
-            fillRounded(painter, label->pill, 3, PanelStyle::windowBackground(this));
+            fillRounded(painter, label->pill, 3 * m_scale, PanelStyle::windowBackground(this));
             painter.setPen(primary);
         }
-        drawCentred(painter, label->text);
+        drawCentred(painter, label->text, geometry.track);
     }
 }

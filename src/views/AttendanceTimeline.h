@@ -32,6 +32,7 @@ private:
     double punchLabelWidth(const QString &text);
     double labelWidth(const QString &text);
 
+    const double m_scale; // the panel's scale as it was made: a new text size makes a new panel
     const QFont m_labelFont;
     const QFont m_punchFont;
     QString m_measuredShape; // the punch label last measured, its digits as zeros

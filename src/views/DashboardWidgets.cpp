@@ -97,7 +97,7 @@ void FigureLabel::fitText()
 
 BadgeLabel::BadgeLabel(QWidget *parent) : QLabel(parent)
 {
-    setContentsMargins(9, 5, 9, 5);
+    setContentsMargins(PanelStyle::scaled(9), PanelStyle::scaled(5), PanelStyle::scaled(9), PanelStyle::scaled(5));
 }
 
 void BadgeLabel::paintEvent(QPaintEvent *event)
@@ -111,7 +111,7 @@ SymbolLabel::SymbolLabel(Symbol symbol, const QFont &font, const QColor &color, 
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(PanelStyle::scaled(4));
     auto *picture = new SymbolPicture(symbolIcon(symbol, color), this);
     picture->setFont(font);
     m_text->setTextFormat(Qt::PlainText); // the user's name, as the record spells it
@@ -128,7 +128,7 @@ MetricView::MetricView(Qt::Alignment alignment, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
+    layout->setSpacing(PanelStyle::scaled(5));
     m_title->setFont(PanelStyle::font(11));
     PanelStyle::setTextColor(m_title, PanelStyle::secondary(this));
     m_value->setFont(PanelStyle::font(20, QFont::DemiBold, true));
@@ -158,7 +158,8 @@ void CountdownTile::setDeparture(const QString &target, const QString &time)
 
 CountdownTile::CountdownTile(QWidget *parent) : MetricView(Qt::AlignLeft, parent)
 {
-    layout()->setContentsMargins(10, 10, 10, 10);
+    const int padding = PanelStyle::scaled(10);
+    layout()->setContentsMargins(padding, padding, padding, padding);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
@@ -170,6 +171,7 @@ void CountdownTile::paintEvent(QPaintEvent *event)
 void paintPanelShape(QWidget *widget, const QRegion &exposed, double radius, double fillOpacity, double strokeOpacity)
 {
     QPainter painter(widget);
+    radius *= PanelStyle::scale();
     const QColor primary = PanelStyle::primary(widget);
     const QColor fill = PanelStyle::opacity(primary, fillOpacity);
     // The figures that change every second lie inside the shape: their part touches neither the edge's

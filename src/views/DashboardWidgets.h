@@ -100,8 +100,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A rounded rectangle of the given radius and fill, stroked inside its edge when strokeOpacity is above 0;
-// only the exposed part is painted, and a part away from the corners and the edge is a plain fill.
+// A rounded rectangle of the given radius (in the panel's points) and fill, stroked inside its edge when
+// strokeOpacity is above 0; only the exposed part is painted, and a part away from the corners and the
+// edge is a plain fill.
 void paintPanelShape(QWidget *widget, const QRegion &exposed, double radius, double fillOpacity,
                      double strokeOpacity = 0);
 // Shows or hides a part of the panel when that changes: showing a part of a closed panel again would lay

@@ -41,7 +41,7 @@ DayDashboard::DayDashboard(AttendanceStore &store, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(PanelStyle::scaled(12));
 
     m_name->setObjectName(QStringLiteral("userName"));
     m_syncStatus->setObjectName(QStringLiteral("syncStatus"));
@@ -73,8 +73,9 @@ QWidget *DayDashboard::buildCard()
 {
     auto *card = new DayCard(this);
     auto *rows = new QVBoxLayout(card);
-    rows->setContentsMargins(12, 12, 12, 12);
-    rows->setSpacing(12);
+    const int padding = PanelStyle::scaled(12);
+    rows->setContentsMargins(padding, padding, padding, padding);
+    rows->setSpacing(padding);
     const QColor secondary = PanelStyle::secondary(this);
     const QFont small = PanelStyle::font(11);
     const QFont punchFont = PanelStyle::font(16, QFont::DemiBold, true);
@@ -130,7 +131,7 @@ QWidget *DayDashboard::buildCard()
     rows->addWidget(horizontalDivider(card));
 
     auto *countdowns = new QHBoxLayout;
-    countdowns->setSpacing(10);
+    countdowns->setSpacing(PanelStyle::scaled(10));
     for (CountdownTile *&tile : m_departures) {
         tile = new CountdownTile(card);
         tile->setObjectName(QStringLiteral("departure"));

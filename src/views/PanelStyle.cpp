@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -42,6 +43,18 @@ QStringList panelFamilies()
     return {QStringLiteral(DYX_PANEL_FONT_FAMILY), QStringLiteral(DYX_EVERYDAY_FONT_FAMILY)};
 }
 
+// The application font the panel was drawn for, in pixels: Qt's own default on a desktop without a
+// theme of its own, 9 pt at 96 dpi.
+constexpr double drawnForTextPixels = 12;
+
+// The dots per inch that turn the application font's points into pixels: those of the primary screen,
+// as Qt's fonts take them.
+double fontDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96;
+}
+
 } // namespace
 
 QFont applicationFont()
@@ -55,10 +68,23 @@ QFont applicationFont()
     return font;
 }
 
+double scale()
+{
+    const QFont font = QApplication::font();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * fontDpi() / 72;
+    return pixels / drawnForTextPixels;
+}
+
+int scaled(double points)
+{
+    return qRound(points * scale());
+}
+
 QFont font(double size, QFont::Weight weight, bool monospacedDigits)
 {
     QFont font = applicationFont();
-    font.setPixelSize(qRound(size));
+    // In points, as the desktop's own type: fractional pixels follow the desktop's size exactly.
+    font.setPointSizeF(size * scale() * 72 / fontDpi());
     font.setWeight(weight);
     if (monospacedDigits)
         font.setFamilies(tabularDigitsFamilies() << font.families());

@@ -14,8 +14,15 @@ namespace PanelStyle {
 // the desktop's type size (the sign-in fields).
 QFont applicationFont();
 
-// The application font at a size in the panel's points, which are logical pixels; `monospacedDigits` picks a family
-// whose digits share one width, so figures that tick every second keep their place.
+// The panel is measured in its own points: one is a logical pixel while the desktop's text has the size
+// the panel was drawn for (Qt's own default application font, 9 pt), and all of them grow with the
+// desktop's text. The pixels of one point at the desktop's present text size:
+double scale();
+// A length in the panel's points, in whole pixels.
+int scaled(double points);
+
+// The application font at a size in the panel's points; `monospacedDigits` picks a family whose digits
+// share one width, so figures that tick every second keep their place.
 QFont font(double size, QFont::Weight weight = QFont::Normal, bool monospacedDigits = false);
 
 // A text with each digit written as 0: in a font of `monospacedDigits`, texts of the same shape have the

@@ -14,11 +14,20 @@ using WorkTime::Span;
 constexpr double dayStart = WorkTime::dayWindow.start;
 constexpr double dayEnd = WorkTime::dayWindow.end;
 constexpr double dayLength = dayEnd - dayStart;
+// The canvas' measures, in the panel's points.
+namespace points {
 constexpr double barTop = 20;
 constexpr double barHeight = 24;
-constexpr double barMiddle = 32;
 constexpr double clockLabelY = 7;
 constexpr double labelInset = 16;
+constexpr double blockRadius = 4;
+// Around the punch label: the room it needs inside a block, and after the blocks the gap before its pill
+// and the pill's padding.
+constexpr double insideMargin = 12;
+constexpr double pillGap = 3;
+constexpr double pillPadding = 3;
+constexpr double pillHeight = 18;
+} // namespace points
 // The clock times written above the track: the day's ends and where the breaks are.
 constexpr double clockLabelMinutes[] = {dayStart, WorkTime::lunch.span.start, WorkTime::lunch.span.end,
                                         WorkTime::supper.span.start, dayEnd};
@@ -26,17 +35,18 @@ constexpr double clockLabelMinutes[] = {dayStart, WorkTime::lunch.span.start, Wo
 class Axis
 {
 public:
-    explicit Axis(double width) : m_width(width) {}
+    Axis(double width, double labelInset) : m_width(width), m_labelInset(labelInset) {}
 
     double x(double minute) const
     {
         return minute < dayStart ? 0 : (std::min(minute, dayEnd) - dayStart) / dayLength * m_width;
     }
     // Where a label centred on the minute may go without leaving the axis.
-    double labelX(double minute) const { return std::min(std::max(x(minute), labelInset), m_width - labelInset); }
+    double labelX(double minute) const { return std::min(std::max(x(minute), m_labelInset), m_width - m_labelInset); }
 
 private:
     double m_width;
+    double m_labelInset;
 };
 
 std::optional<QDateTime> punch(const std::optional<AttendanceDay> &day, std::optional<QString> AttendanceDay::*member)
@@ -66,11 +76,17 @@ QString clockLabel(double minute)
 
 } // namespace
 
-TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, const QSizeF &size,
-                                  const TextWidth &punchLabelWidth)
+TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, double width,
+                                  double scale, const TextWidth &punchLabelWidth)
 {
-    const double width = size.width();
+    const double barTop = points::barTop * scale;
+    const double barHeight = points::barHeight * scale;
+    const double barMiddle = barTop + barHeight / 2;
+    const double pillGap = points::pillGap * scale;
+    const double pillPadding = points::pillPadding * scale;
+    const double pillHeight = points::pillHeight * scale;
     TimelineGeometry geometry;
+    geometry.blockRadius = points::blockRadius * scale;
     geometry.punchedOut = day && day->last;
 
     const std::optional<QDateTime> first = punch(day, &AttendanceDay::first);
@@ -93,7 +109,8 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
         if (!longest || block.end - block.start > longest->end - longest->start)
             longest = block;
     }
-    const bool fitsInside = longest && (longest->end - longest->start) / dayLength * width >= labelWidth + 12;
+    const bool fitsInside =
+        longest && (longest->end - longest->start) / dayLength * width >= labelWidth + points::insideMargin * scale;
     const double anchorMinute = !blocks.isEmpty() ? blocks.last().end : first ? minuteOfDay(*first) : dayStart;
     const double anchorOffset = anchorMinute < dayStart  ? 0
                                 : anchorMinute >= dayEnd ? dayLength
@@ -101,9 +118,10 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
     const double anchorFraction = anchorOffset / dayLength;
 
     double axisWidth = width;
-    if (hasLabel && !fitsInside && width * anchorFraction + labelWidth + 9 > width)
-        axisWidth = std::max((width - labelWidth - 9) / std::max(anchorFraction, 0.001), 1.0);
-    const Axis axis(axisWidth);
+    const double labelRoom = labelWidth + pillGap + 2 * pillPadding;
+    if (hasLabel && !fitsInside && width * anchorFraction + labelRoom > width)
+        axisWidth = std::max((width - labelRoom) / std::max(anchorFraction, 0.001), 1.0);
+    const Axis axis(axisWidth, points::labelInset * scale);
     geometry.axisWidth = axisWidth;
     geometry.track = QRectF(0, barTop, axisWidth, barHeight);
 
@@ -124,7 +142,7 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
     for (double minute = std::ceil(dayStart / 60) * 60; minute <= dayEnd; minute += 60)
         geometry.gridLines.append(QLineF(axis.x(minute), barTop, axis.x(minute), barTop + barHeight));
     for (double minute : clockLabelMinutes)
-        geometry.clockLabels.append({clockLabel(minute), QPointF(axis.labelX(minute), clockLabelY)});
+        geometry.clockLabels.append({clockLabel(minute), QPointF(axis.labelX(minute), points::clockLabelY * scale)});
 
     if (hasLabel) {
         TimelineGeometry::PunchLabel label;
@@ -134,9 +152,11 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
             label.extent = QRectF(label.text.center.x() - labelWidth / 2, barTop, labelWidth, barHeight);
         } else {
             const double anchorX = axis.x(anchorMinute);
-            label.pill = QRectF(anchorX + 3, 23, labelWidth + 6, 18);
-            label.text = {labelText, QPointF(anchorX + 6 + labelWidth / 2, barMiddle)};
-            label.extent = label.pill.united(QRectF(anchorX + 6, barTop, labelWidth, barHeight));
+            label.pill =
+                QRectF(anchorX + pillGap, barMiddle - pillHeight / 2, labelWidth + 2 * pillPadding, pillHeight);
+            const double textLeft = anchorX + pillGap + pillPadding;
+            label.text = {labelText, QPointF(textLeft + labelWidth / 2, barMiddle)};
+            label.extent = label.pill.united(QRectF(textLeft, barTop, labelWidth, barHeight));
         }
         geometry.punchLabel = label;
     }
@@ -158,7 +178,7 @@ std::optional<QRectF> timelineChangedArea(const TimelineGeometry &before, const 
             continue;
         if (was.left() == is.left()) {
             // The rounded end moved; the rest of the block is drawn as it was.
-            const double from = std::max(std::min(was.right(), is.right()) - TimelineGeometry::blockRadius, is.left());
+            const double from = std::max(std::min(was.right(), is.right()) - after.blockRadius, is.left());
             area |= QRectF(QPointF(from, is.top()), QPointF(std::max(was.right(), is.right()), is.bottom()));
         } else {
             area |= was | is;

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
-#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -15,7 +14,7 @@
 
 // Everything the day timeline draws, in the canvas' coordinates: the 08:30–22:30 window as a track,
 // the two breaks, the spans counted as work, an hour grid, clock labels and the punch label. A function
-// of the record, the instant and the canvas size only, so it is tested as numbers.
+// of the record, the instant, the canvas width and the panel's scale only, so it is tested as numbers.
 struct TimelineGeometry
 {
     struct Text
@@ -39,12 +38,14 @@ struct TimelineGeometry
         bool operator==(const PunchLabel &) const = default;
     };
 
-    static constexpr double blockRadius = 4; // the rounding of a block's corners
+    // The canvas' height in the panel's points: a line of clock labels over the track.
+    static constexpr double height = 48;
 
     double axisWidth = 0; // W′: narrower than the canvas when the label needs room at the right
     QRectF track;
     QList<Band> breaks;
     QList<QRectF> blocks;
+    double blockRadius = 0;  // the rounding of a block's corners
     bool punchedOut = false; // blocks are blue once a last punch is recorded, green while at work
     QList<QLineF> gridLines; // each whole hour from 09:00 to 22:00
     QList<Text> clockLabels;
@@ -59,8 +60,10 @@ struct TimelineGeometry
 // Measures a text in the punch label's font.
 using TextWidth = std::function<double(const QString &)>;
 
-TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, const QSizeF &size,
-                                  const TextWidth &punchLabelWidth);
+// `scale` is the pixels of one of the panel's points (PanelStyle::scale): heights, insets and roundings
+// grow with it, as the labels' text does.
+TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, double width,
+                                  double scale, const TextWidth &punchLabelWidth);
 
 // The part of the canvas that differs from `before` to `after` when only the blocks and the punch label
 // changed, as from one second to the next at work: of a block that grew at its end, only that end.

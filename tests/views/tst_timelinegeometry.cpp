@@ -34,9 +34,35 @@ AttendanceDay day(const char *first, const char *last = nullptr)
 
 // Every punch label measures `width` points.
 TimelineGeometry geometry(const std::optional<AttendanceDay> &record, const char *now, double width = 80,
-                          double canvasWidth = W)
+                          double canvasWidth = W, double scale = 1)
 {
-    return timelineGeometry(record, instant(now), QSizeF(canvasWidth, 48), [width](const QString &) { return width; });
+    return timelineGeometry(record, instant(now), canvasWidth, scale, [width](const QString &) { return width; });
+}
+
+// The same picture, `factor` times as large.
+TimelineGeometry enlarged(TimelineGeometry drawn, double factor)
+{
+    const auto point = [factor](QPointF &p) { p *= factor; };
+    const auto rect = [factor](QRectF &r) { r = QRectF(r.topLeft() * factor, r.size() * factor); };
+    drawn.axisWidth *= factor;
+    drawn.blockRadius *= factor;
+    rect(drawn.track);
+    for (TimelineGeometry::Band &band : drawn.breaks) {
+        rect(band.rect);
+        point(band.label.center);
+    }
+    for (QRectF &block : drawn.blocks)
+        rect(block);
+    for (QLineF &line : drawn.gridLines)
+        line = QLineF(line.p1() * factor, line.p2() * factor);
+    for (TimelineGeometry::Text &label : drawn.clockLabels)
+        point(label.center);
+    if (drawn.punchLabel) {
+        point(drawn.punchLabel->text.center);
+        rect(drawn.punchLabel->pill);
+        rect(drawn.punchLabel->extent);
+    }
+    return drawn;
 }
 
 } // namespace
@@ -55,6 +81,8 @@ private slots:
     void changedAreaCoversWhatMoved();
     void spansInWords_data();
     void spansInWords();
+    void growsWithTheText_data();
+    void growsWithTheText();
 };
 
 void TimelineGeometryTest::bareDayWithoutARecord()
@@ -203,7 +231,7 @@ void TimelineGeometryTest::changedAreaCoversWhatMoved()
     for (qsizetype i = 0; i < then.blocks.size(); ++i) {
         const QRectF &was = then.blocks[i];
         const QRectF &is = now.blocks[i];
-        const double r = TimelineGeometry::blockRadius;
+        const double r = now.blockRadius;
         for (const auto &[from, to] : {std::pair(was.left(), is.left()), std::pair(was.right(), is.right())}) {
             if (from != to)
                 QVERIFY(area->contains(
@@ -247,6 +275,30 @@ void TimelineGeometryTest::spansInWords()
     QFETCH(QString, now);
     QFETCH(QString, description);
     QCOMPARE(geometry(record, qPrintable(now)).description, description);
+}
+
+void TimelineGeometryTest::growsWithTheText_data()
+{
+    QTest::addColumn<std::optional<AttendanceDay>>("record");
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<double>("canvasWidth");
+
+    QTest::newRow("no record") << std::optional<AttendanceDay>() << "10:00:00" << W;
+    QTest::newRow("label after the block") << std::optional(day("09:00:00")) << "10:00:00" << W;
+    QTest::newRow("label in a block") << std::optional(day("09:00:00", "18:30:00")) << "20:00:00" << W;
+    QTest::newRow("axis compressed") << std::optional(day("09:00:00", "21:50:00")) << "22:00:00" << 200.0;
+}
+
+void TimelineGeometryTest::growsWithTheText()
+{
+    // At twice the text size, on a canvas twice as wide and with a label twice as long, every measure is
+    // twice what it was: no height, inset or gap stays behind at its size in pixels.
+    QFETCH(std::optional<AttendanceDay>, record);
+    QFETCH(QString, now);
+    QFETCH(double, canvasWidth);
+    const TimelineGeometry grown = geometry(record, qPrintable(now), 160, 2 * canvasWidth, 2);
+    QVERIFY(grown == enlarged(geometry(record, qPrintable(now), 80, canvasWidth), 2));
+    QVERIFY(grown.track.bottom() <= TimelineGeometry::height * 2);
 }
 
 QTEST_GUILESS_MAIN(TimelineGeometryTest)
