@@ -19,6 +19,7 @@ namespace LoginAutostart {
 namespace {
 
 const QString entryName = QStringLiteral(DYX_PROGRAM_NAME ".desktop");
+const QString autostartFolder = QStringLiteral("/autostart/");
 const QByteArray mainGroup = "[Desktop Entry]";
 
 // GNOME starts the entry a little after the session so its status area is up; KDE after its panel;
@@ -67,11 +68,11 @@ QByteArray readFile(const QString &path)
 }
 
 // The installed desktop entry with its command, or the program's own copy started by its full path.
-QByteArray autostartEntryForThisProgram()
+QByteArray autostartEntryForThisProgram(bool starts)
 {
     const QString installed = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entryName);
     if (!installed.isEmpty()) {
-        const QByteArray entry = autostartEntry(readFile(installed), {});
+        const QByteArray entry = autostartEntry(readFile(installed), {}, starts);
         if (!entry.isEmpty())
             return entry;
     }
@@ -80,38 +81,57 @@ QByteArray autostartEntryForThisProgram()
     if (!command)
         return {};
     QFile own(QStringLiteral(":/") + entryName); // built into the program
-    return autostartEntry(own.open(QIODevice::ReadOnly) ? own.readAll() : QByteArray(), *command);
+    return autostartEntry(own.open(QIODevice::ReadOnly) ? own.readAll() : QByteArray(), *command, starts);
 }
 
-} // namespace
-
-QString entryPath()
+bool writeEntry(const QByteArray &entry)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/") +
-           entryName;
-}
-
-bool isEnabled()
-{
-    return startsProgram(readFile(entryPath()));
-}
-
-bool enable()
-{
-    const QByteArray entry = autostartEntryForThisProgram();
     const QString path = entryPath();
     if (entry.isEmpty() || !QDir().mkpath(QFileInfo(path).path()))
         return false;
     return writeWholeFile(path, entry);
 }
 
+} // namespace
+
+QString entryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + autostartFolder + entryName;
+}
+
+QString systemEntryPath()
+{
+    const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    for (const QString &folder : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation)) {
+        const QString path = folder + autostartFolder + entryName;
+        if (folder != configHome && QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+bool isEnabled()
+{
+    const QString own = entryPath();
+    return startsProgram(readFile(QFileInfo::exists(own) ? own : systemEntryPath()));
+}
+
+bool enable()
+{
+    return writeEntry(autostartEntryForThisProgram(true));
+}
+
 bool disable()
 {
+    // Beside a system entry only a hidden one of the user's keeps the program from starting, also once
+    // an administrator turns the system one on.
+    if (!systemEntryPath().isEmpty())
+        return writeEntry(autostartEntryForThisProgram(false));
     QFile file(entryPath());
     return !file.exists() || file.remove();
 }
 
-QByteArray autostartEntry(const QByteArray &entry, const QString &exec)
+QByteArray autostartEntry(const QByteArray &entry, const QString &exec, bool starts)
 {
     QList<QByteArray> lines = entry.split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -124,6 +144,8 @@ QByteArray autostartEntry(const QByteArray &entry, const QString &exec)
             result += "Exec=" + exec.toUtf8() + '\n';
         for (const auto &[key, value] : autostartKeys)
             result += key + '=' + value + '\n';
+        if (!starts)
+            result += "Hidden=true\n";
     };
     for (const QByteArray &line : std::as_const(lines)) {
         if (isGroupHeader(line)) {

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -10,8 +12,8 @@
 
 #include <sys/stat.h>
 
-// The autostart switch against throwaway XDG folders: what the entry says, and that only turning the
-// switch on writes anything.
+// The autostart switch against throwaway XDG folders: what the entry says, that only turning the
+// switch on writes anything, and that it holds over the entry an administrator turns on for everyone.
 class LoginAutostartTest : public QObject
 {
     Q_OBJECT
@@ -30,12 +32,17 @@ private slots:
     void switchWritesAndRemovesTheEntry_data();
     void switchWritesAndRemovesTheEntry();
     void unwritableFolderLeavesTheSwitchOff();
+    void switchHoldsOverTheSystemEntry_data();
+    void switchHoldsOverTheSystemEntry();
 
 private:
     static void writeFile(const QString &path, const QByteArray &content);
     static QByteArray readFile(const QString &path);
     // The key=value lines of the [Desktop Entry] group, in order.
     static QStringList mainGroup(const QByteArray &entry);
+    // Whether a desktop's autostart (dex's, which follows the XDG rules of which entry wins) would
+    // start the program.
+    static bool autostartRuns();
 
     std::unique_ptr<QTemporaryDir> m_root;
 };
@@ -48,6 +55,7 @@ void LoginAutostartTest::init()
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->filePath("data")));
     // Not the machine's own folders, which may hold an installed entry.
     qputenv("XDG_DATA_DIRS", QFile::encodeName(m_root->filePath("system")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_root->filePath("etc/first") + ':' + m_root->filePath("etc/xdg")));
 }
 
 void LoginAutostartTest::writeFile(const QString &path, const QByteArray &content)
@@ -62,6 +70,20 @@ QByteArray LoginAutostartTest::readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool LoginAutostartTest::autostartRuns()
+{
+    const QString dex = QStandardPaths::findExecutable(QStringLiteral("dex"));
+    if (dex.isEmpty()) {
+        qWarning("dex is not installed (scripts/install-deps installs it)");
+        return false;
+    }
+    QProcess process;
+    process.start(dex, {QStringLiteral("--autostart"), QStringLiteral("--dry-run")});
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return false;
+    return process.readAllStandardOutput().contains("Executing command: dyx-attendance");
 }
 
 QStringList LoginAutostartTest::mainGroup(const QByteArray &entry)
@@ -81,40 +103,46 @@ void LoginAutostartTest::autostartEntry_data()
 {
     QTest::addColumn<QByteArray>("entry");
     QTest::addColumn<QString>("exec");
+    QTest::addColumn<bool>("starts");
     QTest::addColumn<QStringList>("expected"); // the main group; "…" stands for the autostart keys
 
     const QStringList keys{"X-GNOME-Autostart-enabled=true", "X-GNOME-Autostart-Delay=5", "X-KDE-autostart-after=panel",
                            "X-LXQt-Need-Tray=true"};
     QTest::newRow("installed entry keeps its command")
-        << QByteArray("[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\n") << QString()
+        << QByteArray("[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\n") << QString() << true
         << QStringList{"Type=Application", "Name=蓝杉杉考勤", "Exec=dyx-attendance"} + keys;
     QTest::newRow("switched-off entry is switched on again")
         << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nHidden=true\nX-GNOME-Autostart-enabled=false\n"
                       "X-GNOME-Autostart-Delay = 30\n")
-        << QString() << QStringList{"Exec=dyx-attendance"} + keys;
+        << QString() << true << QStringList{"Exec=dyx-attendance"} + keys;
+    QTest::newRow("hidden, for the system folder or a user's mask")
+        << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nHidden=false\n") << QString() << false
+        << QStringList{"Exec=dyx-attendance"} + keys + QStringList{"Hidden=true"};
     QTest::newRow("own copy runs this program")
         << QByteArray("[Desktop Entry]\nExec=dyx-attendance\nIcon=dyx-attendance\n") << "/opt/dyx/bin/dyx-attendance"
-        << QStringList{"Icon=dyx-attendance", "Exec=/opt/dyx/bin/dyx-attendance"} + keys;
+        << true << QStringList{"Icon=dyx-attendance", "Exec=/opt/dyx/bin/dyx-attendance"} + keys;
     QTest::newRow("keys go to the main group only")
         << QByteArray("# made by hand\n[Desktop Entry]\nExec=a\n\n[Desktop Action open]\nExec=b --open\n") << QString()
-        << QStringList{"Exec=a"} + keys;
-    QTest::newRow("no main group") << QByteArray("[Desktop Action open]\nExec=b\n") << QString() << QStringList();
-    QTest::newRow("empty") << QByteArray() << QString() << QStringList();
+        << true << QStringList{"Exec=a"} + keys;
+    QTest::newRow("no main group") << QByteArray("[Desktop Action open]\nExec=b\n") << QString() << true
+                                   << QStringList();
+    QTest::newRow("empty") << QByteArray() << QString() << true << QStringList();
 }
 
 void LoginAutostartTest::autostartEntry()
 {
     QFETCH(QByteArray, entry);
     QFETCH(QString, exec);
+    QFETCH(bool, starts);
     QFETCH(QStringList, expected);
 
-    const QByteArray result = LoginAutostart::autostartEntry(entry, exec);
+    const QByteArray result = LoginAutostart::autostartEntry(entry, exec, starts);
     QCOMPARE(mainGroup(result), expected);
     QCOMPARE(result.isEmpty(), expected.isEmpty());
     if (entry.contains("Exec=b --open"))
         QVERIFY(result.endsWith("[Desktop Action open]\nExec=b --open\n"));
     if (!result.isEmpty())
-        QVERIFY(LoginAutostart::startsProgram(result));
+        QCOMPARE(LoginAutostart::startsProgram(result), starts);
 }
 
 void LoginAutostartTest::startsProgram_data()
@@ -252,6 +280,46 @@ void LoginAutostartTest::unwritableFolderLeavesTheSwitchOff()
     writeFile(m_root->filePath("config/autostart"), "not a folder");
     QVERIFY(!LoginAutostart::enable());
     QVERIFY(!LoginAutostart::isEnabled());
+}
+
+void LoginAutostartTest::switchHoldsOverTheSystemEntry_data()
+{
+    QTest::addColumn<bool>("turnedOn"); // by the administrator, for everyone
+    QTest::newRow("as the package ships it") << false;
+    QTest::newRow("turned on for everyone") << true;
+}
+
+void LoginAutostartTest::switchHoldsOverTheSystemEntry()
+{
+    QFETCH(bool, turnedOn);
+    const QByteArray installed = "[Desktop Entry]\nType=Application\nName=蓝杉杉考勤\nExec=dyx-attendance\n";
+    writeFile(m_root->filePath("system/applications/dyx-attendance.desktop"), installed);
+    // In the second folder of XDG_CONFIG_DIRS: every folder counts, not the first alone.
+    const QString systemEntry = m_root->filePath("etc/xdg/autostart/dyx-attendance.desktop");
+    const QByteArray shipped = LoginAutostart::autostartEntry(installed, {}, false);
+    writeFile(systemEntry, turnedOn ? QByteArray(shipped).replace("Hidden=true", "Hidden=false") : shipped);
+    const QByteArray system = readFile(systemEntry);
+    const QString path = LoginAutostart::entryPath();
+
+    QCOMPARE(LoginAutostart::systemEntryPath(), systemEntry);
+    QCOMPARE(LoginAutostart::isEnabled(), turnedOn);
+    QCOMPARE(autostartRuns(), turnedOn);
+
+    QVERIFY(LoginAutostart::enable());
+    QVERIFY(LoginAutostart::isEnabled());
+    QVERIFY(autostartRuns());
+
+    // Removing the user's entry would leave the system one in force: the user's must mask it.
+    QVERIFY(LoginAutostart::disable());
+    QVERIFY(!LoginAutostart::isEnabled());
+    QVERIFY(mainGroup(readFile(path)).contains("Hidden=true"));
+    QVERIFY(!autostartRuns());
+    QCOMPARE(readFile(systemEntry), system);
+
+    QVERIFY(LoginAutostart::enable());
+    QVERIFY(LoginAutostart::isEnabled());
+    QVERIFY(autostartRuns());
+    QCOMPARE(readFile(systemEntry), system);
 }
 
 QTEST_GUILESS_MAIN(LoginAutostartTest)

@@ -12,6 +12,9 @@ TestEnvironment::TestEnvironment()
     QDir().mkpath(configHome());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(m_root.path() + QStringLiteral("/data")));
+    // Not the machine's /etc/xdg either, where an installed package keeps its autostart entry for
+    // everyone and an administrator the settings for everyone.
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_root.path() + QStringLiteral("/system-config")));
 }
 
 void TestEnvironment::writeSettings(const QVariantMap &settings) const

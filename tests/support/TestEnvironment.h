@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 
 // Gives this test process its own empty config and data folders, so tests never share settings with
-// each other or with the user. Call before anything reads a setting.
+// each other, the user or the machine. Call before anything reads a setting.
 class TestEnvironment
 {
 public:
