@@ -3,29 +3,9 @@
 #include <QImage>
 #include <QtEndian>
 
-#include <array>
+#include <zlib.h>
 
 namespace {
-
-constexpr std::array<quint32, 256> crcTable = [] {
-    std::array<quint32, 256> table{};
-    for (quint32 n = 0; n < table.size(); ++n) {
-        quint32 c = n;
-        for (int bit = 0; bit < 8; ++bit)
-            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}();
-
-// The CRC-32 of ISO 3309 that every chunk ends with.
-quint32 crc32(QByteArrayView bytes)
-{
-    quint32 c = 0xFFFFFFFFu;
-    for (char byte : bytes)
-        c = crcTable[(c ^ quint8(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void appendBigEndian(QByteArray &bytes, quint32 value)
 {
@@ -39,7 +19,8 @@ void appendChunk(QByteArray &png, QByteArrayView type, const QByteArray &data)
     const QByteArray typed = type.toByteArray() + data;
     appendBigEndian(png, quint32(data.size()));
     png += typed;
-    appendBigEndian(png, crc32(typed));
+    // The CRC-32 of ISO 3309 that every chunk ends with is zlib's.
+    appendBigEndian(png, quint32(crc32_z(0, reinterpret_cast<const Bytef *>(typed.constData()), size_t(typed.size()))));
 }
 
 } // namespace

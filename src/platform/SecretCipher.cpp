@@ -1,9 +1,9 @@
 #include "platform/SecretCipher.h"
 
-#include <QMessageAuthenticationCode>
-
 #include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 
 #include <limits>
@@ -17,6 +17,8 @@ constexpr int blockBytes = 16;
 using Bignum = std::unique_ptr<BIGNUM, decltype(&BN_clear_free)>;
 using BignumContext = std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)>;
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using Kdf = std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)>;
+using KdfContext = std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)>;
 
 Bignum prime()
 {
@@ -108,7 +110,7 @@ bool SecretCipher::agree(const QByteArray &peerPublicKey)
         return false;
     m_key = hkdfSha256(sharedBytes, keyBytes);
     sharedBytes.fill('\0');
-    return true;
+    return isAgreed();
 }
 
 std::optional<SecretCipher::Sealed> SecretCipher::seal(const QByteArray &plain) const
@@ -131,14 +133,21 @@ std::optional<QByteArray> SecretCipher::open(const Sealed &sealed) const
 
 QByteArray SecretCipher::hkdfSha256(const QByteArray &inputKey, int length)
 {
-    const QByteArray pseudoRandomKey =
-        QMessageAuthenticationCode::hash(inputKey, QByteArray(32, '\0'), QCryptographicHash::Sha256);
-    QByteArray output;
-    QByteArray block;
-    for (char counter = 1; output.size() < length; ++counter) {
-        block = QMessageAuthenticationCode::hash(block + counter, pseudoRandomKey, QCryptographicHash::Sha256);
-        output += block;
-    }
-    output.truncate(length);
+    const Kdf kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr), &EVP_KDF_free);
+    const KdfContext context(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr, &EVP_KDF_CTX_free);
+    if (!context || length <= 0)
+        return {};
+    char digest[] = "SHA256";
+    void *key = const_cast<char *>(inputKey.constData());
+    // Without a salt or info parameter HKDF takes them empty.
+    const OSSL_PARAM parameters[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, key, size_t(inputKey.size())),
+        OSSL_PARAM_construct_end(),
+    };
+    QByteArray output(length, Qt::Uninitialized);
+    auto *out = reinterpret_cast<unsigned char *>(output.data());
+    if (EVP_KDF_derive(context.get(), out, size_t(length), parameters) != 1)
+        return {};
     return output;
 }

@@ -37,7 +37,7 @@ public:
     // Absent when the data does not decrypt under the session key.
     std::optional<QByteArray> open(const Sealed &sealed) const;
 
-    // HKDF-SHA256 (RFC 5869) with an empty salt and info.
+    // HKDF-SHA256 (RFC 5869) with an empty salt and info; empty when OpenSSL refuses.
     static QByteArray hkdfSha256(const QByteArray &inputKey, int length);
 
 private:
