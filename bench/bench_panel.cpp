@@ -5,21 +5,30 @@
 //                                   --collect-atstart=no` only those updates are counted.
 //   --certs DIR --web-sign-in       the tray program signs in on the stand-in website; prints its
 //                                   resident memory before, during (with the helper) and after.
+//   --certs DIR --soak ROUNDS       weeks of running at speed: the tray program signed in, its clock
+//                                   ten minutes on in each round, a refresh, its panel opened and closed
+//                                   and a reminder check, posted to our notification server; prints
+//                                   the heap in use after a warm-up of ten days and at the end.
 
 #include "StandinSession.h"
 
 #include "app/AttendanceMenuBarApp.h"
+#include "app/PanelWindow.h"
 #include "views/DayDashboard.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +119,69 @@ int webSignIn()
     return 0;
 }
 
+// Bytes the heap holds for the program, in every arena.
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / (1024 * 1024);
+}
+
+int soak(int rounds)
+{
+    // Reminders are posted to our notification server, so that they are delivered and written down.
+    QProcess notifications;
+    notifications.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    notifications.start(QCoreApplication::applicationDirPath() + QStringLiteral("/dyx-notification-peer"));
+    if (!notifications.waitForReadyRead(10000)) {
+        std::fputs("bench_panel: the notification server did not start\n", stderr);
+        return 2;
+    }
+    // Its line for each notification is counted and dropped, not gathered.
+    qint64 posted = 0;
+    notifications.readAll(); // that it is ready
+    QObject::connect(&notifications, &QProcess::readyReadStandardOutput,
+                     [&] { posted += notifications.readAll().count('\n'); });
+    const auto stop = qScopeGuard([&] {
+        notifications.closeWriteChannel(); // its word to quit
+        notifications.waitForFinished(3000);
+    });
+
+    constexpr qint64 dayMs = 24 * 60 * 60 * 1000;
+    constexpr qint64 roundMs = 10 * 60 * 1000;
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2027-01-04T07:00:00+08:00"), Qt::ISODate);
+    qint64 elapsedMs = 0;
+    AttendanceMenuBarApp app;
+    AttendanceStore &store = app.store();
+    store.setClock([&] { return start.addMSecs(elapsedMs); });
+    store.setElapsedClocks([&] { return elapsedMs; }, [&] { return elapsedMs; });
+    store.setUsername(QStringLiteral("bench"));
+    store.setPassword(QStringLiteral("demo"));
+    QCoro::waitFor(store.login());
+    if (!store.day()) {
+        std::fputs("bench_panel: no record from the stand-in\n", stderr);
+        return 2;
+    }
+    const int warmUp = int(10 * dayMs / roundMs);
+    double warmedUp = 0;
+    for (int round = 1; round <= warmUp + rounds; ++round) {
+        elapsedMs += roundMs;
+        QCoro::waitFor(store.refresh());
+        app.showPanel();
+        QCoreApplication::processEvents(); // laid out and painted
+        app.panel().hide();
+        QCoro::waitFor(store.checkPunchReminder());
+        QCoreApplication::processEvents();
+        if (round == warmUp)
+            warmedUp = heapMiB();
+    }
+    const double end = heapMiB();
+    std::printf("soak: %d rounds (%d days of clock) of a refresh, the panel opened and a reminder check; %lld "
+                "reminders posted\n",
+                rounds, int(rounds * roundMs / dayMs), posted);
+    std::printf("heap in use after the warm-up: %.2f MiB, at the end: %.2f MiB, growth %.2f MiB\n", warmedUp, end,
+                end - warmedUp);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -120,7 +192,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption certsOption("certs", "Folder with the stand-in's certificates.", "dir");
     const QCommandLineOption cardOption("card-updates", "Update the dashboard's card this many times.", "count");
     const QCommandLineOption webOption("web-sign-in", "Measure memory around a web sign-in.");
-    parser.addOptions({certsOption, cardOption, webOption});
+    const QCommandLineOption soakOption("soak", "Run this many rounds at speed and measure the heap.", "rounds");
+    parser.addOptions({certsOption, cardOption, webOption, soakOption});
     parser.process(application);
 
     StandinSession standin;
@@ -128,5 +201,7 @@ int main(int argc, char *argv[])
         std::fputs("bench_panel: the stand-in service did not start\n", stderr);
         return 2;
     }
+    if (parser.isSet(soakOption))
+        return soak(parser.value(soakOption).toInt());
     return parser.isSet(webOption) ? webSignIn() : cardUpdates(parser.value(cardOption).toInt());
 }

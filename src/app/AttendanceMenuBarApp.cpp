@@ -128,11 +128,16 @@ void AttendanceMenuBarApp::updateStatusItem()
                      WorkTime::workedMinutes(m_store.day(), now));
     if (look != m_iconLook) {
         m_iconLook = look;
+        const QString name = trayIconName(look);
         const QList<QImage> images{trayIconImage(look, 22), trayIconImage(look, 44)};
-        m_statusItem->setIcon(trayIconName(look), images);
-        QIcon icon;
-        for (const QImage &image : images)
-            icon.addPixmap(QPixmap::fromImage(image));
+        m_statusItem->setIcon(name, images);
+        // One picture per look, made once: Qt's pixmap cache keeps what windows were given of every
+        // picture (up to 10 MiB), and a new one at each change of look would fill it over the weeks.
+        QIcon &icon = m_windowIcons[name];
+        if (icon.isNull()) {
+            for (const QImage &image : images)
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
         // The panel's window carries the item's picture, for desktops that show one for it.
         QApplication::setWindowIcon(icon);
         if (m_classicTray)

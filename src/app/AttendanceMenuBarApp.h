@@ -4,6 +4,8 @@
 #include "app/TrayIcon.h"
 #include "store/AttendanceStore.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
 
@@ -54,4 +56,5 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_classicTray;
     std::unique_ptr<QMenu> m_classicMenu;
     std::optional<TrayIconLook> m_iconLook;
+    QHash<QString, QIcon> m_windowIcons; // by the look's name, each made once
 };

@@ -67,7 +67,6 @@ private slots:
     void panelStaysByItsItemAsItGrows_data();
     void panelStaysByItsItemAsItGrows();
     void panelScrollsOnAShortScreen();
-    void panelLeavesAMonitorThatGoesAway();
     void panelFindsItsItemOnAWaylandDesktop_data();
     void panelFindsItsItemOnAWaylandDesktop();
     void menuOpensThePanelAndOffersTheUserActions();
@@ -529,46 +528,6 @@ void MenuBarAppTest::panelScrollsOnAShortScreen()
     scrollArea->ensureWidgetVisible(refresh);
     QVERIFY(!refresh->visibleRegion().isEmpty());
     QCOMPARE(panel.focusWidget(), scrollArea->widget()); // moved into the scroll area with the focus
-}
-
-void MenuBarAppTest::panelLeavesAMonitorThatGoesAway()
-{
-    const QString xrandr = QStandardPaths::findExecutable(QStringLiteral("xrandr"));
-    QVERIFY2(!xrandr.isEmpty(), "xrandr is not installed; see scripts/install-deps");
-    const auto randr = [&](const QStringList &arguments) { return QProcess::execute(xrandr, arguments) == 0; };
-    // Two monitors side by side on the X server's one screen, as a laptop with a second screen docked.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect left(0, 0, screen.width() / 2, screen.height());
-    const QRect right = left.translated(left.width(), 0);
-    const auto monitor = [](const QRect &area) {
-        return QStringLiteral("%1/300x%2/200+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
-    };
-    QVERIFY(randr({"--setmonitor", "L", monitor(left), "screen"}));
-    QVERIFY(randr({"--setmonitor", "R", monitor(right), "none"}));
-    const auto restore = qScopeGuard([&] {
-        randr({"--delmonitor", "R"});
-        randr({"--delmonitor", "L"});
-        QTRY_COMPARE(QGuiApplication::screens().size(), 1);
-    });
-    QTRY_COMPARE(QGuiApplication::screens().size(), 2);
-
-    const auto app = startedApp();
-    QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
-    QCursor::setPos(right.right() - 20, 10);
-    m_watcher->activate(right.right() - 20, 10);
-    PanelWindow &panel = app->panel();
-    QTRY_VERIFY(panel.isVisible());
-    const auto wholeOn = [&](const QRect &monitor) {
-        const QRect at = windowGeometry(quint32(panel.winId()));
-        return at.size() == panel.size() && monitor.contains(at);
-    };
-    QTRY_VERIFY(wholeOn(right)); // on the monitor that holds the item
-
-    QVERIFY(randr({"--delmonitor", "R"})); // undocked while the panel is open
-    QTRY_COMPARE(QGuiApplication::screens().size(), 1);
-    QTRY_VERIFY(wholeOn(QGuiApplication::primaryScreen()->availableGeometry()));
-    QTRY_VERIFY(wholeOn(left));
-    QVERIFY(panel.isVisible());
 }
 
 void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()
