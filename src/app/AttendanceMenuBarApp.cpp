@@ -7,6 +7,7 @@
 #include "platform/DBusMenu.h"
 #include "platform/StatusNotifierItem.h"
 #include "store/MenuTitle.h"
+#include "views/Announcer.h"
 #include "views/SecretFieldAccessibility.h"
 #include "views/UserActions.h"
 #include "worktime/WorkedTime.h"
@@ -88,6 +89,7 @@ void AttendanceMenuBarApp::prepareApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     keepSecretFieldsMasked();
     QAccessible::installFactory(&PanelWindow::accessibleAsDialog);
+    QAccessible::installFactory(&Announcer::accessibleAsNotification);
 }
 
 void AttendanceMenuBarApp::runMenuEntry(int id)

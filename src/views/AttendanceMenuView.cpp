@@ -5,8 +5,10 @@
 #include "platform/UserDefaults.h"
 #include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
+#include "views/Announcer.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
+#include "views/FocusRing.h"
 #include "views/MenuPlacement.h"
 #include "views/PanelStyle.h"
 #include "views/Symbols.h"
@@ -20,6 +22,8 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,12 +45,10 @@ QPushButton *prominentButton(const QString &text, QWidget *parent)
     auto *button = new QPushButton(text, parent);
     button->setDefault(false);
     button->setAutoDefault(false);
-    // The accent in a shade its text can be read on; the focus frame in the text colour, which stands out
-    // against the window around the button.
+    // The accent in a shade its text can be read on; the panel's focus ring goes around it.
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: palette(highlighted-text); border: 2px solid %1;"
                        " border-radius: 6px; padding: 3px 12px; }"
-                       "QPushButton:focus { border-color: palette(window-text); }"
                        "QPushButton:disabled { background: palette(mid); color: palette(window);"
                        " border-color: palette(mid); }")
             .arg(PanelStyle::prominentFill(parent).name()));
@@ -70,6 +72,7 @@ QToolButton *footerButton(Symbol symbol, const QString &text, QWidget *parent)
 AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
     : QWidget(parent),
       m_store(store),
+      m_announcer(new Announcer(this)),
       m_errorLine(captionLine({}, PanelStyle::red(this), this)),
       m_reminderLine(captionLine({}, PanelStyle::secondary(this), this))
 {
@@ -84,8 +87,12 @@ AttendanceMenuView::AttendanceMenuView(AttendanceStore &store, QWidget *parent)
     layout->addWidget(m_reminderLine);
     layout->addWidget(horizontalDivider(this));
     layout->addWidget(buildFooter());
+    new FocusRing(this);
 
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuView::render);
+    // Set only when something went wrong (each sign-in and fetch clears it first): what the line below
+    // the content shows is also said.
+    connect(&m_store, &AttendanceStore::messageChanged, this, &AttendanceMenuView::announceMessage);
     render();
 }
 
@@ -113,7 +120,10 @@ QWidget *AttendanceMenuView::buildSignInForm()
     m_password->setAccessibleName(QStringLiteral("密码"));
     m_password->setEchoMode(QLineEdit::Password);
     connect(m_password, &QLineEdit::textEdited, &m_store, &AttendanceStore::setPassword);
-    const auto startLogin = [this] { startDetached(&m_store, [](AttendanceStore &store) { return store.login(); }); };
+    const auto startLogin = [this] {
+        m_saidMessage.clear(); // asked again, the answer is told again
+        startDetached(&m_store, [](AttendanceStore &store) { return store.login(); });
+    };
     // Return signs in even when the button is disabled: login() itself checks the fields. In the account
     // field it goes on to the password while that is empty.
     connect(m_password, &QLineEdit::returnPressed, this, startLogin);
@@ -164,7 +174,10 @@ QWidget *AttendanceMenuView::buildFooter()
 
     m_refreshButton = footerButton(Symbol::Refresh, userActionTitle(UserAction::Refresh), footer);
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    connect(m_refreshButton, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::Refresh, m_store); });
+    connect(m_refreshButton, &QToolButton::clicked, this, [this] {
+        m_saidMessage.clear();
+        triggerUserAction(UserAction::Refresh, m_store);
+    });
     auto *website = footerButton(Symbol::OpenExternal, userActionTitle(UserAction::OpenWebsite), footer);
     website->setObjectName(QStringLiteral("websiteButton"));
     connect(website, &QToolButton::clicked, this, [this] { triggerUserAction(UserAction::OpenWebsite, m_store); });
@@ -232,12 +245,65 @@ void AttendanceMenuView::openMoreMenu(QToolButton *button)
     m_moreMenu->popup(menuPosition(buttonArea, m_moreMenu->sizeHint(), button->screen()->availableGeometry()));
 }
 
+// The keys go through the panel as it reads, top to bottom and left to right along a row, whichever part
+// was made first (the footer is made before the content it follows).
+bool AttendanceMenuView::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> stops;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!widget->isWindow() && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            stops << widget;
+    }
+    if (stops.isEmpty())
+        return false;
+    const auto readsBefore = [this](const QWidget *a, const QWidget *b) {
+        const QPoint first = a->mapTo(this, QPoint(0, 0));
+        const QPoint second = b->mapTo(this, QPoint(0, 0));
+        return first.y() < second.y() || (first.y() == second.y() && first.x() < second.x());
+    };
+    std::stable_sort(stops.begin(), stops.end(), readsBefore);
+    // From the panel itself (a control that turned off left it there), the first or the last.
+    const qsizetype at = stops.indexOf(focusWidget());
+    const qsizetype from = at >= 0 ? at : (next ? -1 : 0);
+    const qsizetype to = (from + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void AttendanceMenuView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Opened signed out, the panel takes typing at once: the account, or the password once it is known.
+    // Opened, the panel puts the focus where a screen reader reads the day: on its main figure, or signed
+    // out in the field that takes typing.
+    if (m_dashboard && m_dashboard->isVisibleTo(this))
+        m_dashboard->focusMainFigure();
+    else
+        focusSignInField();
+}
+
+// The account, or the password once the account is known.
+void AttendanceMenuView::focusSignInField()
+{
     if (m_signInForm && m_signInForm->isVisibleTo(this))
         (m_account->text().isEmpty() ? m_account : m_password)->setFocus();
+}
+
+void AttendanceMenuView::announceMessage()
+{
+    const QString &message = m_store.message();
+    // A fetch retried on its own that fails the same way again is not told again.
+    if (message != m_saidMessage)
+        m_announcer->say(message);
+    if (!message.isEmpty())
+        m_saidMessage = message;
+    // While signed out it is the sign-in's failure: the fields say it again when the focus comes back to
+    // them (Qt 6.4 cannot mark a field as holding an invalid entry).
+    if (m_signInForm) {
+        const QString failure = m_store.token() ? QString() : message;
+        m_account->setAccessibleDescription(failure);
+        m_password->setAccessibleDescription(failure);
+    }
 }
 
 void AttendanceMenuView::render()
@@ -253,19 +319,25 @@ void AttendanceMenuView::render()
         m_signInForm = buildSignInForm();
         static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_signInForm);
     }
-    if (m_signInForm) {
-        // Focus that Qt would hand on to the next button (which then draws its frame) stays where it is
-        // of use: the sign-in button turning off while signing in gives it to the password, the form
-        // going away once signed in gives it to the panel itself.
-        if (signedIn && m_signInForm->isAncestorOf(focusWidget()))
-            setFocus();
-        else if (!signedIn && focusWidget() == m_loginButton && !m_store.canLogin())
-            m_password->setFocus();
-        setShown(m_signInForm, !signedIn);
+    // Focus that Qt would hand on to the next button (which then draws its frame) stays where it is of
+    // use: the sign-in button turning off while signing in gives it to the password; signing in gives it
+    // to the day's main figure, which a screen reader then reads, signing out to the form. The new
+    // content shows before the old one goes, so that the focus moves straight there.
+    const bool focusInPanel = isAncestorOf(focusWidget());
+    if (!signedIn && focusWidget() == m_loginButton && !m_store.canLogin())
+        m_password->setFocus();
+    setShown(signedIn ? static_cast<QWidget *>(m_dashboard) : m_signInForm, true);
+    if (signedIn && m_shownSignedIn == false && focusInPanel)
+        m_dashboard->focusMainFigure();
+    if (!signedIn && m_shownSignedIn == true) {
+        m_announcer->say(QStringLiteral("已退出登录"));
+        if (focusInPanel)
+            focusSignInField();
     }
-    if (m_dashboard)
-        setShown(m_dashboard, signedIn);
+    if (QWidget *gone = signedIn ? m_signInForm : static_cast<QWidget *>(m_dashboard))
+        setShown(gone, false);
     setFixedWidth(PanelStyle::scaled(signedIn ? signedInWidth : signedOutWidth));
+    m_shownSignedIn = signedIn;
 
     if (m_signInForm) {
         if (m_account->text() != m_store.username())
@@ -276,6 +348,9 @@ void AttendanceMenuView::render()
         m_loginButton->setEnabled(m_store.canLogin());
     }
 
+    // Once something works again, the next failure is news.
+    if (m_store.message().isEmpty() && !m_store.isBusy())
+        m_saidMessage.clear();
     m_errorLine->setText(m_store.message());
     setShown(m_errorLine, !m_store.message().isEmpty());
     m_reminderLine->setText(m_store.reminderMessage());

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
+class Announcer;
 class AttendanceStore;
 class DayDashboard;
 class QAction;
@@ -31,6 +33,7 @@ public:
     static constexpr int signedOutWidth = 380;
 
 protected:
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -39,9 +42,14 @@ private:
     QMenu *buildMoreMenu(QWidget *parent);
     void openMoreMenu(QToolButton *button);
     void render();
+    void focusSignInField();
+    void announceMessage();
     void setRefreshEnabled(bool enabled);
 
     AttendanceStore &m_store;
+    Announcer *m_announcer;
+    std::optional<bool> m_shownSignedIn; // what the panel last showed, to tell what just happened
+    QString m_saidMessage;               // the failure last told, while nothing has worked since
     QWidget *m_signInForm = nullptr;     // built when first signed out
     DayDashboard *m_dashboard = nullptr; // built when first signed in
     QLineEdit *m_account = nullptr;

@@ -136,11 +136,11 @@ MetricView::MetricView(Qt::Alignment alignment, QWidget *parent)
     layout->addWidget(m_value, 0, alignment);
 }
 
-void MetricView::setMetric(const QString &title, const QString &value)
+void MetricView::setMetric(const QString &title, const QString &value, const QString &spokenValue)
 {
     m_title->setText(title);
     m_value->setFigure(value);
-    setSpokenName(title + QLatin1Char(' ') + value);
+    setSpokenName(title + QLatin1Char(' ') + (spokenValue.isEmpty() ? value : spokenValue));
 }
 
 void MetricView::setSpokenName(const QString &name)

@@ -74,7 +74,9 @@ class MetricView : public QWidget
 
 public:
     MetricView(Qt::Alignment alignment, QWidget *parent = nullptr);
-    void setMetric(const QString &title, const QString &value);
+    // A screen reader says the title with `spokenValue`, or with the value when that is empty: a figure
+    // that ticks every second is spoken to the minute, or a focused one would be read out every second.
+    void setMetric(const QString &title, const QString &value, const QString &spokenValue = {});
     QString title() const { return m_title->text(); }
     QString value() const { return m_value->text(); }
 

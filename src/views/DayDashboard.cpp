@@ -7,6 +7,7 @@
 #include "worktime/DurationTexts.h"
 #include "worktime/PunchTimestamp.h"
 #include "worktime/TargetMetric.h"
+#include "worktime/WorkedTime.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -122,6 +123,9 @@ QWidget *DayDashboard::buildCard()
     auto *metrics = new QHBoxLayout;
     m_worked = new MetricView(Qt::AlignLeft, card);
     m_worked->setObjectName(QStringLiteral("workedMetric"));
+    // The day's main figure takes the focus as the dashboard comes up, for a screen reader to read; the
+    // keys move on from it to the buttons below.
+    m_worked->setFocusPolicy(Qt::ClickFocus);
     m_target = new MetricView(Qt::AlignRight, card);
     m_target->setObjectName(QStringLiteral("targetMetric"));
     metrics->addWidget(m_worked, 0, Qt::AlignTop);
@@ -164,13 +168,20 @@ void DayDashboard::updateCard(const QDateTime &now)
     const std::optional<QDateTime> lastPunch = day ? punchInstant(day->last) : std::nullopt;
     m_lastPunch->setFigure(WorkTime::clockText(lastPunch.value_or(now)));
     m_timeline->setMoment(day, now);
-    m_worked->setMetric(QStringLiteral("已打卡"), m_store.elapsedText(now));
+    const std::optional<double> worked = WorkTime::workedMinutes(day, now);
+    m_worked->setMetric(QStringLiteral("已打卡"), m_store.elapsedText(now),
+                        worked ? WorkTime::durationText(*worked) : QString());
     const TargetMetric next = targetMetric(day, now);
     m_target->setMetric(next.title, next.value);
     for (size_t i = 0; i < std::size(WorkTime::targets); ++i) {
         const WorkTime::Target &target = WorkTime::targets[i];
         m_departures[i]->setDeparture(target.label.toString(), m_store.departureText(target.minutes, now));
     }
+}
+
+void DayDashboard::focusMainFigure()
+{
+    m_worked->setFocus();
 }
 
 void DayDashboard::tick()

@@ -29,6 +29,8 @@ public:
     // The card as of an instant; the one-second schedule calls it with the store's now.
     void updateCard(const QDateTime &now);
     bool isTicking() const { return m_schedule.isActive(); }
+    // The time worked, which a screen reader then reads.
+    void focusMainFigure();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -13,6 +13,7 @@
 #include "support/X11Windows.h"
 #include "views/AttendanceMenuView.h"
 #include "views/DayDashboard.h"
+#include "views/FocusRing.h"
 #include "worktime/ChinaCalendar.h"
 
 #include <QAccessible>
@@ -62,6 +63,10 @@ private slots:
     void activateTogglesThePanel();
     void escapeClosesThePanel();
     void keyboardAlone();
+    void enterSignsInFromEitherField_data();
+    void enterSignsInFromEitherField();
+    void tabFollowsTheScreenInARing_data();
+    void tabFollowsTheScreenInARing();
     void panelSpeaksAsADialogOfTheDay();
     void panelStaysOutOfTaskbars();
     void panelStaysByItsItemAsItGrows_data();
@@ -346,6 +351,121 @@ void MenuBarAppTest::keyboardAlone()
     menu->close();
 }
 
+void MenuBarAppTest::enterSignsInFromEitherField_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("passwordTyped");
+    QTest::newRow("account, password typed") << "accountField" << int(Qt::Key_Return) << true;
+    QTest::newRow("account, no password yet") << "accountField" << int(Qt::Key_Return) << false;
+    QTest::newRow("password, keypad Enter") << "passwordField" << int(Qt::Key_Enter) << true;
+    QTest::newRow("sign-in button, Return") << "loginButton" << int(Qt::Key_Return) << true;
+    QTest::newRow("sign-in button, keypad Enter") << "loginButton" << int(Qt::Key_Enter) << true;
+}
+
+// Return and Enter sign in from either field and from the focused sign-in button, whose turning off gives
+// the focus to the password, never to the next button; from the account with no password yet they go on
+// to the password. Signed in, the focus is on the day's main figure.
+void MenuBarAppTest::enterSignsInFromEitherField()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(bool, passwordTyped);
+    AttendanceStore store(false);
+    store.setClock([this] { return m_now; });
+    store.setUsername({}); // as a first sign-in, whatever an earlier one left
+    PanelWindow panel(store);
+    panel.popUpAwayFromItem();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    auto *password = panel.findChild<QLineEdit *>("passwordField");
+    QTest::keyClicks(panel.focusWidget(), "zhang"); // opened on the account
+    if (passwordTyped)
+        QTest::keyClicks(password, "pw");
+    m_standin.takeRequests();
+    m_standin.setScript({{200, testData("login-success.json"), 300}, {200, testData("attendance-at-work.json"), 300}});
+    QWidget *start = panel.findChild<QWidget *>(from);
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key(key));
+    if (!passwordTyped) {
+        QCOMPARE(panel.focusWidget(), password);
+        QTest::qWait(300);
+        QVERIFY(!store.isBusy());
+        QVERIFY(m_standin.takeRequests().isEmpty());
+        return;
+    }
+    QTRY_VERIFY(store.isBusy());
+    QCOMPARE(panel.focusWidget(), start == panel.findChild<QWidget *>("loginButton") ? password : start);
+    QTRY_VERIFY(store.token());
+    QCOMPARE(panel.focusWidget()->objectName(), "workedMetric");
+    QTRY_VERIFY(store.day());
+}
+
+void MenuBarAppTest::tabFollowsTheScreenInARing_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("opensOn");
+    QTest::addColumn<QStringList>("stops"); // from the panel itself on, once round
+    QTest::newRow("signed out") << false << "passwordField"
+                                << QStringList{"feishuButton",  "accountField", "passwordField", "loginButton",
+                                               "websiteButton", "moreActions",  "feishuButton"};
+    // The main figure is where the panel opens and signing in ends, not a stop of its own.
+    QTest::newRow("signed in") << true << "workedMetric"
+                               << QStringList{"refreshButton", "websiteButton", "moreActions", "refreshButton"};
+}
+
+// Tab goes through the panel as it reads, top to bottom and left to right in a row, skipping what is
+// turned off; each control it stops on has the focus ring drawn around it, over everything else.
+void MenuBarAppTest::tabFollowsTheScreenInARing()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(QString, opensOn);
+    QFETCH(QStringList, stops);
+    AttendanceStore store(false, signedIn ? std::optional(QStringLiteral("tok")) : std::nullopt);
+    store.setClock([this] { return m_now; });
+    if (!signedIn) {
+        // Opened on the password, the account being known, with the sign-in button on.
+        store.setUsername(QStringLiteral("zhang"));
+        store.setPassword(QStringLiteral("pw"));
+    }
+    PanelWindow panel(store);
+    panel.popUpAwayFromItem();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    auto *view = panel.findChild<AttendanceMenuView *>();
+    auto *ring = panel.findChild<FocusRing *>();
+    QCOMPARE(panel.focusWidget()->objectName(), opensOn);
+    // As while a refresh turns its button off.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab);
+    QStringList visited;
+    QList<QPoint> places;
+    for (qsizetype stop = 0; stop < stops.size(); ++stop) {
+        QWidget *focus = panel.focusWidget();
+        QVERIFY(focus);
+        visited << focus->objectName();
+        const QRect area(focus->mapTo(view, QPoint(0, 0)), focus->size());
+        places << area.topLeft();
+        QCOMPARE(ring->surrounded(), focus);
+        QVERIFY(ring->isVisible());
+        QVERIFY(ring->geometry().contains(area));
+        const QImage picture = view->grab().toImage();
+        const QColor edge = picture.pixelColor(ring->geometry().left(), ring->geometry().center().y());
+        QVERIFY2(qAbs(edge.red() - ring->color().red()) + qAbs(edge.green() - ring->color().green()) +
+                         qAbs(edge.blue() - ring->color().blue()) <
+                     24,
+                 qPrintable(focus->objectName() + ": " + edge.name()));
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    QCOMPARE(visited, stops);
+    // Read from the topmost stop on, once round, each stop lies below the one before, or beside it to the
+    // right.
+    places.removeLast();
+    const auto before = [](QPoint a, QPoint b) { return a.y() < b.y() || (a.y() == b.y() && a.x() < b.x()); };
+    std::rotate(places.begin(), std::min_element(places.begin(), places.end(), before), places.end());
+    for (qsizetype i = 1; i < places.size(); ++i)
+        QVERIFY2(before(places[i - 1], places[i]), qPrintable(QString::number(i)));
+    QCOMPARE(visited, stops);
+}
+
 void MenuBarAppTest::panelSpeaksAsADialogOfTheDay()
 {
     QAccessible::installFactory(&PanelWindow::accessibleAsDialog);
@@ -428,8 +548,8 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
     QVERIFY(panel.height() > signedOutHeight);
     QVERIFY2(QTest::qWaitFor(placed), qPrintable(where()));
     QVERIFY(panel.isVisible());
-    // The panel keeps the focus the sign-in form had: no footer button takes it (and draws its frame).
-    QCOMPARE(panel.focusWidget(), panel.findChild<AttendanceMenuView *>());
+    // The focus the sign-in form had goes to the day's main figure: no footer button takes it on the way.
+    QCOMPARE(panel.focusWidget()->objectName(), "workedMetric");
 }
 
 void MenuBarAppTest::panelFindsItsItemOnAWaylandDesktop_data()
@@ -527,7 +647,9 @@ void MenuBarAppTest::panelScrollsOnAShortScreen()
     QVERIFY(refresh->visibleRegion().isEmpty());
     scrollArea->ensureWidgetVisible(refresh);
     QVERIFY(!refresh->visibleRegion().isEmpty());
-    QCOMPARE(panel.focusWidget(), scrollArea->widget()); // moved into the scroll area with the focus
+    // Moved into the scroll area with the focus, which signing in gave to the day's main figure.
+    QVERIFY(scrollArea->widget()->isAncestorOf(panel.focusWidget()));
+    QCOMPARE(panel.focusWidget()->objectName(), "workedMetric");
 }
 
 void MenuBarAppTest::menuOpensThePanelAndOffersTheUserActions()

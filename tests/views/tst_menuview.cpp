@@ -4,9 +4,11 @@
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
+#include "views/Announcer.h"
 #include "views/AttendanceMenuView.h"
 #include "views/DashboardWidgets.h"
 #include "views/DayDashboard.h"
+#include "views/FocusRing.h"
 #include "views/PanelStyle.h"
 #include "views/SecretFieldAccessibility.h"
 
@@ -49,6 +51,7 @@ private slots:
     void dividerShowsAtEveryScale_data();
     void dividerShowsAtEveryScale();
     void passwordNeverReachesAssistiveTechnology();
+    void whatHappenedIsSaid();
     void contrastOfWhatIsDrawn_data();
     void contrastOfWhatIsDrawn();
     void symbolsFollowThePalette_data();
@@ -426,12 +429,20 @@ void MenuViewTest::longNameStaysOnOneLine()
 
 namespace {
 
-// What the accessibility bridge is handed for each field: every text an event carries.
+// What the accessibility bridge is handed for each field: every text an event carries; apart, what
+// notifications appeared with (a screen reader speaks those), and where the focus went.
 QMultiHash<QString, QString> announced;
+QStringList said;
+QStringList focused;
 
 void recordAnnouncement(QAccessibleEvent *event)
 {
     const QString field = event->object() ? event->object()->objectName() : QString();
+    QAccessibleInterface *element = event->accessibleInterface();
+    if (event->type() == QAccessible::ObjectShow && element && element->role() == QAccessible::Notification)
+        said << element->text(QAccessible::Name);
+    if (event->type() == QAccessible::Focus)
+        focused << field;
     switch (event->type()) {
     case QAccessible::TextInserted:
         announced.insert(field, static_cast<QAccessibleTextInsertEvent *>(event)->textInserted());
@@ -482,6 +493,85 @@ void MenuViewTest::passwordNeverReachesAssistiveTechnology()
             QVERIFY2(!text.contains(typed), qPrintable(text));
     }
     QVERIFY(secret.contains(QStringLiteral("•")));
+}
+
+// Each operation that ends tells a screen reader how it went, wherever the focus is: the sign-in's
+// failure (and the fields keep it), a sign-in by moving the focus to the time worked, which is then
+// read, a refresh that failed, a sign-out. What was said is not said again when the panel opens again.
+void MenuViewTest::whatHappenedIsSaid()
+{
+    QTRY_VERIFY(QAccessible::isActive());
+    QAccessible::installUpdateHandler(&recordAnnouncement);
+    keepSecretFieldsMasked();
+    QAccessible::installFactory(&Announcer::accessibleAsNotification);
+    const auto restore = qScopeGuard([] {
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::removeFactory(&Announcer::accessibleAsNotification);
+    });
+    said.clear();
+    announced.clear();
+    AttendanceStore store(false);
+    store.setClock([this] { return m_now; });
+    AttendanceMenuView view(store);
+    view.show();
+    view.activateWindow(); // so that the focus is told
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    auto *account = part<QLineEdit>(view, "accountField");
+    auto *password = part<QLineEdit>(view, "passwordField");
+    const auto description = [](QWidget *widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
+    };
+    QTest::keyClicks(account, "zhang");
+    password->setFocus();
+    QTest::keyClicks(password, "Xq7#k");
+
+    m_standin.setScript({{200, R"({"isSucc":false,"err":{"message":"账号或密码错误"}})"}});
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_COMPARE(said, QStringList{"账号或密码错误"});
+    QCOMPARE(view.focusWidget(), password);
+    QCOMPARE(description(password), "账号或密码错误");
+    QCOMPARE(description(account), "账号或密码错误");
+
+    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
+    focused.clear();
+    QTest::keyClick(password, Qt::Key_Return);
+    QTRY_VERIFY(store.token());
+    auto *worked = part<MetricView>(view, "workedMetric");
+    QCOMPARE(view.focusWidget(), worked);
+    QTRY_COMPARE(QAccessible::queryAccessibleInterface(worked)->text(QAccessible::Name), "已打卡 5时30分");
+    QCOMPARE(focused.last(), "workedMetric");
+    QVERIFY(!focused.contains("websiteButton")); // the focus went straight there
+    QCOMPARE(said.size(), 1);
+
+    m_standin.setScript({{500, {}}});
+    part<QToolButton>(view, "refreshButton")->click();
+    QTRY_COMPARE(said.size(), 2);
+    QVERIFY(!store.message().isEmpty());
+    QCOMPARE(said.last(), store.message());
+    // Retried on its own and failing the same way, it is not told again; asked for again, it is.
+    m_standin.setScript({{500, {}}});
+    [[maybe_unused]] auto retry = store.refresh();
+    QTRY_VERIFY(!store.isBusy());
+    QTest::qWait(50);
+    QCOMPARE(said.size(), 2);
+    m_standin.setScript({{500, {}}});
+    part<QToolButton>(view, "refreshButton")->click();
+    QTRY_COMPARE(said.size(), 3);
+    QCOMPARE(said.last(), store.message());
+
+    part<QToolButton>(view, "moreActions")->setFocus();
+    store.logout();
+    QTRY_COMPARE(said.size(), 4);
+    QCOMPARE(said.last(), "已退出登录");
+    QCOMPARE(view.focusWidget(), password); // the account is known
+    QVERIFY(description(password) != "账号或密码错误");
+
+    view.hide();
+    view.show();
+    QTest::qWait(50);
+    QCOMPARE(said.size(), 4);
+    for (const QString &text : announced.values())
+        QVERIFY2(!text.contains("Xq7"), qPrintable(text));
 }
 
 namespace {
@@ -537,12 +627,14 @@ void MenuViewTest::contrastOfWhatIsDrawn()
                                     .arg(PanelStyle::contrastRatio(text, surface), 0, 'f', 2)));
         }
         QVERIFY(PanelStyle::contrastRatio(PanelStyle::red(&view), surface) >= PanelStyle::textContrast);
+        // The focus ring, around a control on the window or on the card, against either.
+        const QColor ring = part<FocusRing>(view, "focusRing")->color();
+        for (const QColor &around : {window, surface})
+            QVERIFY(PanelStyle::contrastRatio(ring, around) >= PanelStyle::figureContrast);
         if (!signedIn) {
-            // The filled buttons' text on their fill, and their focus frame against the window.
+            // The filled buttons' text on their fill.
             QVERIFY(PanelStyle::contrastRatio(PanelStyle::prominentFill(&view),
                                               palette.color(QPalette::HighlightedText)) >= PanelStyle::textContrast);
-            QVERIFY(PanelStyle::contrastRatio(palette.color(QPalette::WindowText), window) >=
-                    PanelStyle::figureContrast);
         }
     }
 }
