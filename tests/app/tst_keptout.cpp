@@ -75,8 +75,8 @@ void KeptOutTest::cleanup()
 
 QStringList KeptOutTest::keptOutFiles(qint64 pid)
 {
-    static const QRegularExpression keptOut(QStringLiteral(
-        R"(libQt6WebEngine|/imageformats/|libsecret|NotoSansCJK|NotoSerifCJK)"));
+    static const QRegularExpression keptOut(
+        QStringLiteral(R"(libQt6WebEngine|/imageformats/|libsecret|NotoSansCJK|NotoSerifCJK)"));
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
         return {QStringLiteral("(no maps)")};
