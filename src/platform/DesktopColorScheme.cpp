@@ -1,5 +1,7 @@
 #include "platform/DesktopColorScheme.h"
 
+#include "platform/DesktopPortal.h"
+
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -9,8 +11,6 @@
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
@@ -26,11 +26,11 @@ QCoro::Task<> DesktopColorScheme::follow()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // Subscribed first, so a change made while the value is read is not lost.
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+    bus.connect(DesktopPortal::service, DesktopPortal::path, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
+    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, settingsInterface,
+                                                       QStringLiteral("Read"));
     call.setArguments({appearanceGroup, colorSchemeKey});
     const QPointer<DesktopColorScheme> self(this);
     const QDBusPendingReply<QDBusVariant> reply = co_await bus.asyncCall(call, callTimeoutMs);

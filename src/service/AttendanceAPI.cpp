@@ -1,5 +1,6 @@
 #include "service/AttendanceAPI.h"
 
+#include "service/ProxyChoice.h"
 #include "service/ReplyLimits.h"
 #include "service/ServiceHost.h"
 #include "service/TransportErrors.h"
@@ -7,8 +8,10 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +41,26 @@ bool fitsInHeader(const QString &value)
 {
     return std::none_of(value.cbegin(), value.cend(),
                         [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// Through the proxy by CONNECT (the service is HTTPS only), or straight to the service; never the
+// system's own proxy lookup, which reads the environment by other rules.
+QNetworkProxy networkProxy(const std::optional<ProxyServer> &proxy)
+{
+    if (!proxy)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    return QNetworkProxy(QNetworkProxy::HttpProxy, proxy->host, proxy->port, proxy->user, proxy->password);
+}
+
+// Qt 6.4 reports a proxy that refuses the connection or the tunnel as an unknown error ("Proxy
+// connection refused", "Proxy denied connection"), measured.
+std::optional<QNetworkReply::NetworkError> proxyFailure(QNetworkReply::NetworkError error)
+{
+    if (error == QNetworkReply::UnknownNetworkError)
+        return QNetworkReply::ProxyConnectionRefusedError;
+    if (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::UnknownProxyError)
+        return error;
+    return std::nullopt;
 }
 
 } // namespace
@@ -91,6 +114,18 @@ QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> 
 
     QUrl url = m_baseURL;
     url.setPath(url.path() + QLatin1Char('/') + path);
+    // Asked anew for each call: the desktop's setting follows the network the computer is on.
+    const QPointer<AttendanceAPI> self(this);
+    const ProxyRules proxies = co_await proxyRulesFor(url, QProcessEnvironment::systemEnvironment());
+    if (!self)
+        co_return ServiceError{ServiceError::Kind::Transport,
+                               transportErrorDescription(QNetworkReply::OperationCanceledError)};
+    if (!proxies.fault.isEmpty())
+        co_return ServiceError{ServiceError::Kind::Setup, proxies.fault};
+    const std::optional<ProxyServer> proxy = proxyServerFor(proxies, url);
+    // Every call goes to the one service, so calls in flight keep the same proxy.
+    m_network->setProxy(networkProxy(proxy));
+
     QNetworkRequest request(url);
     // Qt would follow a redirect to any https host with the token and re-post the password there. The
     // service has no reason to redirect its API, so none is followed: a 3xx is an answer like any other.
@@ -107,12 +142,16 @@ QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> 
 
     if (limits->breach())
         co_return *limits->breach();
+    const QString proxyName = proxy ? proxy->name() : QString();
+    // A proxy that refuses the tunnel answers with a status of its own, not the service's.
+    if (const std::optional<QNetworkReply::NetworkError> failure = proxyFailure(reply->error()); proxy && failure)
+        co_return ServiceError{ServiceError::Kind::Transport, transportErrorDescription(*failure, proxyName)};
     // Qt reports some statuses (400, 407, 418, …) as transport errors, yet they are answers of the service.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         co_return APIErrorType::invalidResponse();
     if (reply->error() != QNetworkReply::NoError)
-        co_return ServiceError{ServiceError::Kind::Transport, transportErrorDescription(reply->error())};
+        co_return ServiceError{ServiceError::Kind::Transport, transportErrorDescription(reply->error(), proxyName)};
     if (!status.isValid())
         co_return APIErrorType::invalidResponse();
 

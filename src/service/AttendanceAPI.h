@@ -17,7 +17,8 @@
 class QNetworkAccessManager;
 
 // Client of the attendance service. It keeps nothing between calls: the caller passes the token to
-// each call. Destroying it aborts the calls in flight, so their callers resume.
+// each call. Each call takes the proxy that proxyRulesFor() chooses. Destroying it aborts the calls in
+// flight, so their callers resume.
 class AttendanceAPI : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,16 @@
 #include "service/TransportErrors.h"
 
-QString transportErrorDescription(QNetworkReply::NetworkError error)
+QString proxyUnreachableText(const QString &proxyName)
+{
+    return QStringLiteral("无法通过代理服务器 %1 连接考勤服务，请检查网络或代理设置").arg(proxyName);
+}
+
+QString proxyAuthenticationText(const QString &proxyName)
+{
+    return QStringLiteral("代理服务器 %1 要求身份验证，请检查代理设置中的用户名和密码").arg(proxyName);
+}
+
+QString transportErrorDescription(QNetworkReply::NetworkError error, const QString &proxyName)
 {
     switch (error) {
     case QNetworkReply::OperationCanceledError:
@@ -23,12 +33,13 @@ QString transportErrorDescription(QNetworkReply::NetworkError error)
     case QNetworkReply::TooManyRedirectsError:
     case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("考勤服务的重定向无效");
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return proxyAuthenticationText(proxyName);
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
     case QNetworkReply::UnknownProxyError:
-        return QStringLiteral("无法通过代理服务器连接考勤服务");
+        return proxyUnreachableText(proxyName);
     default:
         return QStringLiteral("网络请求失败（错误代码 %1）").arg(int(error));
     }

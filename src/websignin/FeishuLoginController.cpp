@@ -1,13 +1,17 @@
 #include "websignin/FeishuLoginController.h"
 
 #include "config.h"
+#include "platform/DetachedTask.h"
 #include "platform/ProgramFiles.h"
+#include "service/ProxyChoice.h"
 #include "service/ServiceHost.h"
+#include "service/TransportErrors.h"
 #include "websignin/HelperExit.h"
 #include "websignin/TokenHandOver.h"
 #include "websignin/WebProfileQueue.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QTimer>
 
@@ -35,12 +39,14 @@ QString helperProgram()
 // website's token, and the engine's command-line flags can also log its traffic or turn its certificate
 // checks off. The sandbox switch stays (the web engine refuses to run as root without it). A desktop's
 // leave to take the focus was given to this program for one window of its own, not for the helper's.
-QProcessEnvironment helperEnvironment()
+// The proxy rules this program chose are stated in the helper's environment, which only the user can read.
+QProcessEnvironment helperEnvironment(const ProxyRules &proxies)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"));
     environment.remove(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"));
     environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+    stateProxyRules(proxies, environment);
     return environment;
 }
 
@@ -103,7 +109,26 @@ void FeishuLoginController::show()
     if (m_shown || m_finished)
         return;
     m_shown = true;
-    WebProfileQueue::whenFree(this, [this] { startHelper(); });
+    startDetached(this, [](FeishuLoginController &self) { return self.chooseProxyAndStart(); });
+}
+
+void FeishuLoginController::recoverFromFailure()
+{
+    fail(helperBrokeText());
+}
+
+QCoro::Task<> FeishuLoginController::chooseProxyAndStart()
+{
+    const QPointer<FeishuLoginController> self(this);
+    const ProxyRules proxies = co_await proxyRulesFor(webURL(), QProcessEnvironment::systemEnvironment());
+    if (!self || m_finished)
+        co_return;
+    if (!proxies.fault.isEmpty()) {
+        fail(proxies.fault);
+        co_return;
+    }
+    m_proxyName = proxies.server ? proxies.server->name() : QString();
+    WebProfileQueue::whenFree(this, [this, proxies] { startHelper(proxies); });
 }
 
 void FeishuLoginController::close()
@@ -112,14 +137,14 @@ void FeishuLoginController::close()
     releaseHelper();
 }
 
-void FeishuLoginController::startHelper()
+void FeishuLoginController::startHelper(const ProxyRules &proxies)
 {
     if (m_finished)
         return;
     m_helper = new QProcess(this);
     WebProfileQueue::hold(m_helper);
     m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_helper->setProcessEnvironment(helperEnvironment());
+    m_helper->setProcessEnvironment(helperEnvironment(proxies));
     connect(m_helper, &QProcess::readyReadStandardOutput, this, &FeishuLoginController::readHelperOutput);
     connect(m_helper, &QProcess::finished, this, &FeishuLoginController::helperFinished);
     const QString program = helperProgram();
@@ -172,6 +197,10 @@ void FeishuLoginController::helperFinished(int exitCode, QProcess::ExitStatus st
     }
     case HelperExit::WebsiteUnreachable:
         return fail(websiteUnreachableText());
+    case HelperExit::ProxyUnreachable:
+        return fail(proxyUnreachableText(m_proxyName));
+    case HelperExit::ProxyAuthentication:
+        return fail(proxyAuthenticationText(m_proxyName));
     case HelperExit::NoServiceHost:
         return fail(noServiceHostText());
     }

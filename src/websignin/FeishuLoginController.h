@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 
 #include <functional>
+
+struct ProxyRules;
 
 // One web sign-in: the attendance website in a window of its own, where the employee signs in the way
 // the website offers. The window lives in the helper program dyx-websignin, which keeps the web engine
@@ -13,7 +16,8 @@
 // At most one callback fires, once: onToken with the token as soon as the helper has written it (its
 // window is closed by then), onClose when the user closed the window without signing in, onFailure with
 // a short text for the user when the helper could not show the website (missing, not startable, no
-// service host, website unreachable) or ended abnormally. After close() none fires.
+// service host, website or proxy unreachable, proxy asking for credentials) or ended
+// abnormally. After close() none fires.
 class FeishuLoginController : public QObject
 {
     Q_OBJECT
@@ -32,8 +36,13 @@ public:
     // one; for tests of helpers that misbehave.
     static void useHelperProgram(const QString &program);
 
+    // A failure that escaped the start: the sign-in ends with a message.
+    void recoverFromFailure();
+
 private:
-    void startHelper();
+    // The helper follows the proxy rules this program follows for the website.
+    QCoro::Task<> chooseProxyAndStart();
+    void startHelper(const ProxyRules &proxies);
     void readHelperOutput();
     void helperFinished(int exitCode, QProcess::ExitStatus status);
     void fail(const QString &text);
@@ -45,6 +54,7 @@ private:
     std::function<void(const QString &)> m_onFailure;
     QProcess *m_helper = nullptr;
     QByteArray m_output;
+    QString m_proxyName; // host:port of the proxy the helper was told to use
     bool m_shown = false;
     bool m_finished = false;
 };

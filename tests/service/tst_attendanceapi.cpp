@@ -1,6 +1,7 @@
 #include "service/AttendanceAPI.h"
 
 #include "support/Await.h"
+#include "support/ConnectProxy.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 
@@ -36,6 +37,10 @@ private slots:
     void unknownCertificateAuthority();
     void noServiceHost();
     void destroyingTheClientEndsCallsInFlight();
+    void proxyFromTheEnvironment_data();
+    void proxyFromTheEnvironment();
+    void proxyFailuresNameTheProxy_data();
+    void proxyFailuresNameTheProxy();
 
 private:
     AttendanceAPI *client() { return new AttendanceAPI(m_standin.apiBaseURL(), m_standin.caCertificates(), this); }
@@ -44,8 +49,23 @@ private:
     StandinProcess m_standin;
 };
 
+const QStringList proxyVariables{"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"};
+
+// "NAME=value" pairs, with {proxy} for the test proxy's host:port and {service} for the stand-in's.
+void setProxyEnvironment(const QStringList &variables, const QString &proxy, const QString &service)
+{
+    for (const QString &name : proxyVariables)
+        qunsetenv(qPrintable(name));
+    for (QString variable : variables) {
+        variable.replace("{proxy}", proxy).replace("{service}", service);
+        const qsizetype equals = variable.indexOf(u'=');
+        qputenv(qPrintable(variable.first(equals)), variable.mid(equals + 1).toUtf8());
+    }
+}
+
 void AttendanceAPITest::init()
 {
+    setProxyEnvironment({}, {}, {});
     m_standin.setScript({}); // steps a failed test left unused
     m_standin.takeRequests();
 }
@@ -286,6 +306,101 @@ void AttendanceAPITest::destroyingTheClientEndsCallsInFlight()
     QVERIFY(outcome);
     QVERIFY(!outcome->ok());
     QCOMPARE(outcome->error().description, "请求已取消");
+}
+
+void AttendanceAPITest::proxyFromTheEnvironment_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<bool>("throughProxy");
+
+    QTest::newRow("https_proxy") << QStringList{"https_proxy=http://{proxy}"} << true;
+    QTest::newRow("HTTPS_PROXY, without a scheme") << QStringList{"HTTPS_PROXY={proxy}"} << true;
+    QTest::newRow("https_proxy wins over HTTPS_PROXY")
+        << QStringList{"https_proxy=http://{proxy}", "HTTPS_PROXY=http://127.0.0.1:9"} << true;
+    QTest::newRow("no_proxy names other hosts")
+        << QStringList{"https_proxy=http://{proxy}", "no_proxy=localhost,corp"} << true;
+    QTest::newRow("no_proxy names the host")
+        << QStringList{"https_proxy=http://{proxy}", "no_proxy=127.0.0.1"} << false;
+    QTest::newRow("NO_PROXY names the host and port")
+        << QStringList{"https_proxy=http://{proxy}", "NO_PROXY=localhost,{service}"} << false;
+    QTest::newRow("no_proxy is *") << QStringList{"https_proxy=http://{proxy}", "no_proxy=*"} << false;
+    QTest::newRow("credentials") << QStringList{"https_proxy=http://zhang%40corp:p%3Ass@{proxy}"} << true;
+}
+
+// The token goes through the proxy inside the tunnel: the proxy sees the service's host and port alone.
+void AttendanceAPITest::proxyFromTheEnvironment()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(bool, throughProxy);
+
+    ConnectProxy proxy;
+    if (QTest::currentDataTag() == QLatin1String("credentials"))
+        proxy.requireCredentials("zhang@corp", "p:ss");
+    setProxyEnvironment(environment, proxy.name(), m_standin.host());
+    m_standin.setScript({{200, testData("attendance-at-work.json")}});
+    const Result<AttendanceResponse> result = awaitTask(client()->attendance("tok", "2024-05-06"));
+    QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().description));
+    QCOMPARE(m_standin.takeRequests().first().header("Authorization"), "Bearer tok");
+    const QList<ConnectProxy::Seen> seen = proxy.takeSeen();
+    QStringList targets;
+    for (const ConnectProxy::Seen &connect : seen)
+        targets.append(connect.target);
+    // Qt sends the credentials once the proxy asks for them, on a second CONNECT.
+    targets.removeDuplicates();
+    QCOMPARE(targets, throughProxy ? QStringList{m_standin.host()} : QStringList{});
+    if (QTest::currentDataTag() == QLatin1String("credentials"))
+        QVERIFY(seen.last().withCredentials);
+}
+
+void AttendanceAPITest::proxyFailuresNameTheProxy_data()
+{
+    QTest::addColumn<QString>("proxyUrl");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<ServiceError::Kind>("kind");
+    QTest::addColumn<QString>("description");
+
+    const QString unreachable = QStringLiteral("无法通过代理服务器 {proxy} 连接考勤服务，请检查网络或代理设置");
+    const QString credentials = QStringLiteral("代理服务器 {proxy} 要求身份验证，请检查代理设置中的用户名和密码");
+    using K = ServiceError::Kind;
+    QTest::newRow("nobody listens") << "http://{closed}" << -1 << K::Transport << unreachable;
+    QTest::newRow("refuses the tunnel") << "http://{proxy}" << int(ConnectProxy::Mode::Refuse) << K::Transport
+                                        << unreachable;
+    QTest::newRow("asks for credentials")
+        << "http://{proxy}" << int(ConnectProxy::Mode::AskForCredentials) << K::Transport << credentials;
+    QTest::newRow("turns the credentials down")
+        << "http://zhang:wrong-secret@{proxy}" << int(ConnectProxy::Mode::AskForCredentials) << K::Transport
+        << credentials;
+    QTest::newRow("a kind of proxy not taken")
+        << "socks5://zhang:wrong-secret@{proxy}" << int(ConnectProxy::Mode::Tunnel) << K::Setup
+        << "代理设置 https_proxy 无法使用：只支持 http:// 代理服务器";
+}
+
+// Promptly and by name, and nothing reaches the service.
+void AttendanceAPITest::proxyFailuresNameTheProxy()
+{
+    QFETCH(QString, proxyUrl);
+    QFETCH(int, mode);
+    QFETCH(ServiceError::Kind, kind);
+    QFETCH(QString, description);
+
+    ConnectProxy proxy;
+    proxy.setMode(ConnectProxy::Mode(std::max(mode, 0)));
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    const QString name = mode < 0 ? closed : proxy.name();
+    proxyUrl.replace("{closed}", closed);
+    setProxyEnvironment({"https_proxy=" + proxyUrl}, proxy.name(), m_standin.host());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const Result<LoginResult> result = awaitTask(client()->login("a", "b"));
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error().kind, kind);
+    QCOMPARE(result.error().description, QString(description).replace("{proxy}", name));
+    QVERIFY(m_standin.takeRequests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(AttendanceAPITest)

@@ -1,7 +1,9 @@
 #include "store/AttendanceStore.h"
 
 #include "service/Keychain.h"
+#include "service/TransportErrors.h"
 #include "support/Await.h"
+#include "support/ConnectProxy.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/TitleHistory.h"
@@ -143,6 +145,10 @@ private slots:
     void webEngineCannotWriteTheHandOver();
     void websiteCertificateIsCheckedAgainstTheServiceCa_data();
     void websiteCertificateIsCheckedAgainstTheServiceCa();
+    void websiteLoadsThroughTheProxy_data();
+    void websiteLoadsThroughTheProxy();
+    void proxyFailuresNameTheProxy_data();
+    void proxyFailuresNameTheProxy();
 
 private:
     void useWebsite(const StandinProcess &standin) const;
@@ -183,6 +189,8 @@ void WebSignInTest::init()
 
 void WebSignInTest::cleanup()
 {
+    qunsetenv("https_proxy");
+    qunsetenv("no_proxy");
     FeishuLoginController::useHelperProgram({});
     useWebsite(m_standin);
 }
@@ -577,6 +585,74 @@ void WebSignInTest::websiteCertificateIsCheckedAgainstTheServiceCa()
     QTRY_COMPARE_WITH_TIMEOUT(failure, "无法打开考勤网站，请检查网络或服务地址", 60000);
     QVERIFY(!token);
     QVERIFY(m_privateCaStandin.takeRequests().isEmpty()); // nothing was sent over the refused connection
+}
+
+void WebSignInTest::websiteLoadsThroughTheProxy_data()
+{
+    QTest::addColumn<QString>("noProxy");
+    QTest::addColumn<bool>("throughProxy");
+
+    QTest::newRow("https_proxy") << QString() << true;
+    QTest::newRow("no_proxy names the website") << QStringLiteral("localhost,127.0.0.1") << false;
+}
+
+// The web engine takes the tray program's way to the website: the proxy of the environment, by CONNECT,
+// with the credentials of the environment, or none when no_proxy names the website.
+void WebSignInTest::websiteLoadsThroughTheProxy()
+{
+    QFETCH(QString, noProxy);
+    QFETCH(bool, throughProxy);
+
+    ConnectProxy proxy;
+    proxy.requireCredentials("zhang@corp", "p:ss");
+    qputenv("https_proxy", "http://zhang%40corp:p%3Ass@" + proxy.name().toUtf8());
+    if (!noProxy.isEmpty())
+        qputenv("no_proxy", noProxy.toUtf8());
+    const QString seed = tokenWithExpiry(double(QDateTime::currentMSecsSinceEpoch()) + 3'600'000);
+    m_standin.seedToken(seed);
+    std::optional<QString> token;
+    QString failure;
+    FeishuLoginController controller([&token](const QString &handed) { token = handed; }, [] {},
+                                     [&failure](const QString &text) { failure = text; });
+    controller.show();
+    QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QList<ConnectProxy::Seen> seen = proxy.takeSeen();
+    QStringList targets;
+    for (const ConnectProxy::Seen &connect : seen)
+        targets.append(connect.target);
+    targets.removeDuplicates();
+    QCOMPARE(targets, throughProxy ? QStringList{m_standin.host()} : QStringList{});
+    if (throughProxy)
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const ConnectProxy::Seen &s) { return s.withCredentials; }));
+}
+
+void WebSignInTest::proxyFailuresNameTheProxy_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asksForCredentials");
+
+    QTest::newRow("nobody listens") << -1 << false;
+    QTest::newRow("refuses the tunnel") << int(ConnectProxy::Mode::Refuse) << false;
+    QTest::newRow("asks for credentials") << int(ConnectProxy::Mode::AskForCredentials) << true;
+}
+
+void WebSignInTest::proxyFailuresNameTheProxy()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, asksForCredentials);
+
+    ConnectProxy proxy;
+    proxy.setMode(ConnectProxy::Mode(std::max(mode, 0)));
+    const QString name = mode < 0 ? QStringLiteral("127.0.0.1:%1").arg(closedPort()) : proxy.name();
+    qputenv("https_proxy", "http://" + name.toUtf8());
+    QString failure;
+    FeishuLoginController controller([](const QString &) {}, [] {},
+                                     [&failure](const QString &text) { failure = text; });
+    controller.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 60000);
+    QCOMPARE(failure, asksForCredentials ? proxyAuthenticationText(name) : proxyUnreachableText(name));
+    QVERIFY(m_standin.takeRequests().isEmpty());
 }
 
 QTEST_MAIN(WebSignInTest)

@@ -7,6 +7,7 @@
 #include "websignin/TokenHandOver.h"
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,18 @@ void makePrivate(const QString &folder)
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// The web engine's errors for a proxy that cannot be reached, refuses the tunnel or its credentials.
+bool isProxyFailure(const QWebEngineLoadingInfo &loading)
+{
+    constexpr int tunnelConnectionFailed = -111;
+    constexpr int proxyAuthUnsupported = -115;
+    constexpr int proxyAuthRequested = -127;
+    constexpr int proxyConnectionFailed = -130;
+    return loading.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain &&
+           (loading.errorCode() == tunnelConnectionFailed || loading.errorCode() == proxyAuthUnsupported ||
+            loading.errorCode() == proxyAuthRequested || loading.errorCode() == proxyConnectionFailed);
+}
+
 void writeAll(int fd, const QByteArray &bytes)
 {
     qsizetype written = 0;
@@ -55,11 +68,12 @@ void writeAll(int fd, const QByteArray &bytes)
 } // namespace
 
 WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas,
-                                 int handOverFd)
+                                 int handOverFd, ProxyRules proxies)
     : QWebEngineView(profile),
       m_website(std::move(website)),
       m_serviceCas(std::move(serviceCas)),
-      m_handOverFd(handOverFd)
+      m_handOverFd(handOverFd),
+      m_proxies(std::move(proxies))
 {
     QWebEngineScript expiry;
     expiry.setName(QStringLiteral("dyx-token-expiry"));
@@ -79,6 +93,10 @@ WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList
             request.reject();
     });
     connect(page(), &QWebEnginePage::certificateError, this, &WebSignInWindow::checkCertificate);
+    connect(page(), &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl &, QAuthenticator *authenticator, const QString &proxyHost) {
+                answerProxy(authenticator, proxyHost);
+            });
     connect(this, &QWebEngineView::loadStarted, this, [this] { m_loading = true; });
     connect(this, &QWebEngineView::loadFinished, this, [this] { m_loading = false; });
     connect(page(), &QWebEnginePage::loadingChanged, this, &WebSignInWindow::followLoading);
@@ -134,7 +152,22 @@ void WebSignInWindow::followLoading(const QWebEngineLoadingInfo &loading)
     if (loading.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         m_websiteReached = true;
     else if (loading.status() == QWebEngineLoadingInfo::LoadFailedStatus && !m_websiteReached)
-        endWithoutToken(HelperExit::WebsiteUnreachable);
+        endWithoutToken(m_proxyTurnedDown         ? HelperExit::ProxyAuthentication
+                        : isProxyFailure(loading) ? HelperExit::ProxyUnreachable
+                                                  : HelperExit::WebsiteUnreachable);
+}
+
+// The proxy's credentials from the proxy rules, once: asked again, the proxy did not take them.
+void WebSignInWindow::answerProxy(QAuthenticator *authenticator, const QString &proxyHost)
+{
+    const std::optional<ProxyServer> &proxy = m_proxies.server;
+    if (proxy && proxyHost == proxy->host && !proxy->user.isEmpty() && !m_proxyCredentialsGiven) {
+        m_proxyCredentialsGiven = true;
+        authenticator->setUser(proxy->user);
+        authenticator->setPassword(proxy->password);
+        return;
+    }
+    m_proxyTurnedDown = true;
 }
 
 // The web engine trusts only its own CAs; a deployment whose service uses a CA of its own names it in
@@ -176,7 +209,7 @@ void WebSignInWindow::closeEvent(QCloseEvent *event)
         QApplication::quit();
 }
 
-int WebSignInWindow::run(int handOverFd)
+int WebSignInWindow::run(int handOverFd, const ProxyRules &proxies)
 {
     const QUrl website = webURL();
     if (website.isEmpty()) {
@@ -187,7 +220,7 @@ int WebSignInWindow::run(int handOverFd)
     auto *profile = new QWebEngineProfile(QStringLiteral("websignin"), qApp);
     makePrivate(profile->persistentStoragePath());
     makePrivate(profile->cachePath());
-    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates(), handOverFd);
+    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates(), handOverFd, proxies);
 
     QSocketNotifier ownerClosed(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&ownerClosed, &QSocketNotifier::activated, window, [window] {

@@ -7,6 +7,8 @@
 
 #include "WebSignInWindow.h"
 #include "config.h"
+#include "service/ProxyRules.h"
+#include "websignin/WebEngineProxy.h"
 
 #include <QApplication>
 
@@ -35,11 +37,15 @@ int main(int argc, char *argv[])
     const int handOverFd = takeOverStandardOutput();
     if (handOverFd < 0)
         return EXIT_FAILURE;
+    // The tray program states its proxy rules in this environment; the web engine is told them before
+    // it starts, in place of its own reading of the system's settings.
+    const ProxyRules proxies = proxyRulesFromEnvironment(QProcessEnvironment::systemEnvironment());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineProxySwitches(proxies).join(u' ').toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
-    return WebSignInWindow::run(handOverFd);
+    return WebSignInWindow::run(handOverFd, proxies);
 }

@@ -1,0 +1,28 @@
+#include "platform/DesktopProxyResolver.h"
+
+#include "platform/DesktopPortal.h"
+
+#include <QCoroDBusPendingCall>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingReply>
+
+namespace {
+
+const QString resolverInterface = QStringLiteral("org.freedesktop.portal.ProxyResolver");
+
+// A resolver that fetches a proxy script may take a while; a call to the service must not wait long.
+constexpr int lookupTimeoutMs = 3000;
+
+} // namespace
+
+QCoro::Task<std::optional<QStringList>> desktopProxiesFor(QUrl url)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, resolverInterface,
+                                                       QStringLiteral("Lookup"));
+    call.setArguments({url.toString(QUrl::FullyEncoded)});
+    const QDBusPendingReply<QStringList> reply = co_await QDBusConnection::sessionBus().asyncCall(call, lookupTimeoutMs);
+    if (!reply.isValid())
+        co_return std::nullopt;
+    co_return reply.value();
+}
