@@ -6,6 +6,7 @@
 #include "platform/SleepWatcher.h"
 #include "platform/SystemClocks.h"
 #include "platform/UserDefaults.h"
+#include "platform/WebBrowser.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderLedger.h"
 #include "service/AttendanceAPI.h"
@@ -19,7 +20,6 @@
 #include "worktime/WorkedTime.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QPointer>
 #include <QTimer>
 
@@ -258,12 +258,17 @@ void AttendanceStore::setServiceTimeout(std::chrono::milliseconds timeout)
     m_api->setTimeout(timeout);
 }
 
-void AttendanceStore::openWebsite()
+QCoro::Task<> AttendanceStore::openWebsite()
 {
-    if (!hasServiceHost())
+    if (!hasServiceHost()) {
         publish(m_message, noServiceHostText(), &AttendanceStore::messageChanged);
-    else if (!QDesktopServices::openUrl(webURL()))
-        showPassingNotice(QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开 ") + webURL().toString());
+        co_return;
+    }
+    const QUrl url = webURL();
+    const QPointer<AttendanceStore> self(this);
+    const bool opened = co_await WebBrowser::open(url);
+    if (self && !opened)
+        showPassingNotice(QStringLiteral("没有找到可以打开网页的浏览器，请在浏览器中打开 ") + url.toString());
 }
 
 void AttendanceStore::quit() const

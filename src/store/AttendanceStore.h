@@ -109,7 +109,7 @@ public:
 
     // Opens the attendance website in the default browser; says so in the reminder line when there is
     // none to open it.
-    void openWebsite();
+    QCoro::Task<> openWebsite();
     // Ends the application normally.
     void quit() const;
 

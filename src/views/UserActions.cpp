@@ -60,7 +60,7 @@ void triggerUserAction(UserAction action, AttendanceStore &store)
         startDetached(&store, [](AttendanceStore &s) { return s.refresh(); });
         return;
     case UserAction::OpenWebsite:
-        store.openWebsite();
+        startDetached(&store, [](AttendanceStore &s) { return s.openWebsite(); });
         return;
     case UserAction::TogglePunchReminders:
         store.togglePunchReminders();

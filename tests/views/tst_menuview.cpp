@@ -1,6 +1,7 @@
 #include "app/DesktopPalette.h"
 #include "config.h"
 #include "service/Keychain.h"
+#include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"
@@ -24,6 +25,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 // The panel and its dashboard against a store fed by the stand-in, asserted on the widget tree. Each
 // state is also saved as a PNG for people to look at.
@@ -40,6 +43,8 @@ private slots:
     void accountOfSpacesCannotSignIn();
     void errorLineComesBeforeTheReminderLine();
     void reminderItemFlipsAtOnce();
+    void missingBrowserIsSaidInThePanel_data();
+    void missingBrowserIsSaidInThePanel();
     void aboutNamesTheVersionAndSettingsFiles();
     void autostartItemFollowsTheEntry();
     void dashboard_data();
@@ -257,6 +262,47 @@ void MenuViewTest::reminderItemFlipsAtOnce()
     item->trigger();
     QCOMPARE(item->isChecked(), wasOn);
     QCOMPARE(item->text(), "下班打卡提醒");
+}
+
+void MenuViewTest::missingBrowserIsSaidInThePanel_data()
+{
+    QTest::addColumn<bool>("withOpener");
+
+    QTest::newRow("no opener, no browser on the path") << false;
+    QTest::newRow("the desktop's opener finds no browser") << true;
+}
+
+void MenuViewTest::missingBrowserIsSaidInThePanel()
+{
+    QFETCH(bool, withOpener);
+    if (withOpener && QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        QSKIP("xdg-open is not installed");
+    // A GNOME session whose applications (none) take no web page; or a path with no program at all.
+    const QTemporaryDir nothing;
+    QVERIFY(nothing.isValid());
+    QList<std::pair<const char *, QByteArray>> settings{{"BROWSER", {}}, {"DEFAULT_BROWSER", {}}};
+    if (withOpener)
+        settings << std::pair{"XDG_CURRENT_DESKTOP", "GNOME"} << std::pair{"XDG_DATA_DIRS", nothing.path().toUtf8()}
+                 << std::pair{"XDG_CONFIG_DIRS", nothing.path().toUtf8()};
+    else
+        settings << std::pair{"PATH", nothing.path().toUtf8()};
+    QList<std::pair<const char *, std::optional<QByteArray>>> before;
+    for (const auto &[name, value] : settings) {
+        before.append({name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const auto &[name, value] : before)
+            value ? qputenv(name, *value) : qunsetenv(name);
+    });
+
+    const auto store = signedInStore("attendance-at-work.json");
+    AttendanceMenuView view(*store);
+    view.show();
+    part<QToolButton>(view, "websiteButton")->click();
+    auto *line = part<QLabel>(view, "reminderLine");
+    QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 10000);
+    QCOMPARE(line->text(), "没有找到可以打开网页的浏览器，请在浏览器中打开 " + webURL().toString());
 }
 
 void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
