@@ -262,7 +262,7 @@ void StoreKeychainTest::refusedDeleteKeepsTheSignIn()
     store->logout();
     // The keychain still holds the token, so the next start would sign in: the store says so.
     QTRY_COMPARE(store->token(), QStringLiteral("tok"));
-    QVERIFY(store->message().contains("未能退出登录"));
+    QTRY_VERIFY(store->message().contains("未能退出登录"));
     QCOMPARE(secretsOf(m_secrets->items()), QStringList{"tok"});
 
     m_secrets->setQuirks({});
