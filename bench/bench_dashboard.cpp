@@ -1,10 +1,10 @@
-// The work the dashboard repeats every second while the panel is open: worked time, the countdown to
-// the next target, the three departure texts and the two punch clock texts.
+// The work the dashboard repeats every second while the panel is open: the day's figures, then from them
+// the worked time, the countdown to the next target, the three departure texts and the two punch clock
+// texts.
 
+#include "worktime/DaySnapshot.h"
 #include "worktime/DurationTexts.h"
-#include "worktime/PunchTimestamp.h"
 #include "worktime/TargetMetric.h"
-#include "worktime/WorkingDay.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,13 +26,13 @@ void dashboardSecond(benchmark::State &state)
     const std::optional<AttendanceDay> day = record(state.range(0) != 0);
     const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-06T16:35:30+08:00"), Qt::ISODate);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(WorkTime::elapsedText(day, now));
-        benchmark::DoNotOptimize(targetMetric(day, now));
-        for (const WorkTime::Target &target : WorkTime::targets)
-            benchmark::DoNotOptimize(WorkTime::departureText(day, target.minutes, now));
-        benchmark::DoNotOptimize(WorkTime::clockText(parseAttendanceTimestamp(*day->first)));
-        benchmark::DoNotOptimize(
-            WorkTime::clockText(day->last ? parseAttendanceTimestamp(*day->last) : std::optional(now)));
+        const WorkTime::DayFigures figures = WorkTime::daySnapshot(day, now);
+        benchmark::DoNotOptimize(WorkTime::elapsedText(figures.worked));
+        benchmark::DoNotOptimize(targetMetric(figures));
+        for (const std::optional<QDateTime> &departure : figures.departures)
+            benchmark::DoNotOptimize(WorkTime::clockText(departure));
+        benchmark::DoNotOptimize(WorkTime::clockText(figures.firstPunch));
+        benchmark::DoNotOptimize(WorkTime::clockText(figures.lastPunch.value_or(now)));
     }
 }
 

@@ -10,7 +10,6 @@
 #include "views/Announcer.h"
 #include "views/SecretFieldAccessibility.h"
 #include "views/UserActions.h"
-#include "worktime/WorkedTime.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -125,9 +124,9 @@ void AttendanceMenuBarApp::updateStatusItem()
     const QString title = m_store.menuTitle();
     m_statusItem->setTitle(title);
     const QDateTime now = m_store.now();
+    const std::optional<double> worked = m_store.workedMinutes(now);
     const TrayIconLook look =
-        trayIconLook(attendanceStateFor(m_store.token().has_value(), m_store.day(), m_store.isBusy(), now),
-                     WorkTime::workedMinutes(m_store.day(), now));
+        trayIconLook(attendanceStateFor(m_store.token().has_value(), m_store.day(), m_store.isBusy(), worked), worked);
     if (look != m_iconLook) {
         m_iconLook = look;
         const QString name = trayIconName(look);

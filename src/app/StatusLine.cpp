@@ -3,6 +3,7 @@
 #include "service/Keychain.h"
 #include "store/AttendanceState.h"
 #include "store/AttendanceStore.h"
+#include "worktime/DaySnapshot.h"
 #include "worktime/TargetMetric.h"
 #include "worktime/WorkingDay.h"
 
@@ -15,7 +16,7 @@ namespace StatusLine {
 QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
 {
     const QString title = store.menuTitle();
-    const TargetMetric next = targetMetric(store.day(), now);
+    const TargetMetric next = targetMetric(WorkTime::daySnapshot(store.day(), now));
     QJsonObject departures;
     QStringList departureLine;
     for (const WorkTime::Target &target : WorkTime::targets) {
@@ -30,7 +31,8 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
     }
     if (!store.message().isEmpty())
         tooltip << store.message();
-    const AttendanceState state = attendanceStateFor(store.token().has_value(), store.day(), store.isBusy(), now);
+    const AttendanceState state =
+        attendanceStateFor(store.token().has_value(), store.day(), store.isBusy(), store.workedMinutes(now));
     // Bars read the tooltip as markup (waybar's is Pango), and it holds the service's words. The title
     // is only our own words and figures, so `text` stays the plain line that `--status` prints.
     return {{"text", title},

@@ -1,15 +1,13 @@
 #include "store/AttendanceState.h"
 
-#include "worktime/WorkedTime.h"
-
 AttendanceState attendanceStateFor(bool signedIn, const std::optional<AttendanceDay> &day, bool isBusy,
-                                   const QDateTime &now)
+                                   const std::optional<double> &worked)
 {
     if (!signedIn)
         return AttendanceState::SignedOut;
     if (!day)
         return isBusy ? AttendanceState::Syncing : AttendanceState::NoData;
-    if (!WorkTime::workedMinutes(day, now))
+    if (!worked)
         return AttendanceState::Unverified;
     return day->last ? AttendanceState::OffWork : AttendanceState::AtWork;
 }

@@ -136,7 +136,7 @@ std::optional<double> AttendanceStore::workedMinutes(const QDateTime &now) const
 
 QString AttendanceStore::elapsedText(const QDateTime &now) const
 {
-    return WorkTime::elapsedText(m_day, now);
+    return WorkTime::elapsedText(workedMinutes(now));
 }
 
 QString AttendanceStore::departureText(double target, const QDateTime &now) const

@@ -17,7 +17,8 @@ QString workedTitle(double minutes)
 
 QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, bool isBusy, const QDateTime &now)
 {
-    switch (attendanceStateFor(signedIn, day, isBusy, now)) {
+    const std::optional<double> worked = WorkTime::workedMinutes(day, now);
+    switch (attendanceStateFor(signedIn, day, isBusy, worked)) {
     case AttendanceState::SignedOut:
         return QStringLiteral("考勤 登录");
     case AttendanceState::Syncing:
@@ -30,7 +31,7 @@ QString menuTitleFor(bool signedIn, const std::optional<AttendanceDay> &day, boo
     case AttendanceState::OffWork:
         break;
     }
-    return workedTitle(*WorkTime::workedMinutes(day, now));
+    return workedTitle(*worked);
 }
 
 std::optional<QDateTime> nextMenuTitleChange(bool signedIn, const std::optional<AttendanceDay> &day,

@@ -39,10 +39,9 @@ AttendanceTimeline::AttendanceTimeline(QWidget *parent)
     setAccessibleName(timelineAccessibleName());
 }
 
-void AttendanceTimeline::setMoment(const std::optional<AttendanceDay> &day, const QDateTime &now)
+void AttendanceTimeline::setMoment(const WorkTime::DayFigures &figures)
 {
-    m_day = day;
-    m_now = now;
+    m_figures = figures;
     recompute();
 }
 
@@ -65,7 +64,7 @@ void AttendanceTimeline::recompute()
     if (!isVisible())
         return;
     TimelineGeometry geometry =
-        timelineGeometry(m_day, m_now, width(), m_scale, [this](const QString &text) { return punchLabelWidth(text); });
+        timelineGeometry(m_figures, width(), m_scale, [this](const QString &text) { return punchLabelWidth(text); });
     if (geometry == m_geometry)
         return;
     const std::optional<QRectF> changed = timelineChangedArea(m_geometry, geometry);

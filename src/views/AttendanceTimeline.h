@@ -1,17 +1,14 @@
 #pragma once
 
-#include "service/AttendanceDay.h"
 #include "views/TimelineGeometry.h"
+#include "worktime/DaySnapshot.h"
 
-#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QWidget>
 
-#include <optional>
-
 // The working day drawn as a bar: track, breaks, the spans worked, hour grid, clock and punch labels.
-// It only paints what timelineGeometry() returns for its record, its instant and its size, and it is
+// It only paints what timelineGeometry() returns for the day's figures at an instant and its size, and it is
 // repainted only when that changes, and only where it does.
 class AttendanceTimeline : public QWidget
 {
@@ -20,7 +17,7 @@ class AttendanceTimeline : public QWidget
 public:
     explicit AttendanceTimeline(QWidget *parent = nullptr);
 
-    void setMoment(const std::optional<AttendanceDay> &day, const QDateTime &now);
+    void setMoment(const WorkTime::DayFigures &figures);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -38,7 +35,6 @@ private:
     QString m_measuredShape; // the punch label last measured, its digits as zeros
     double m_measuredWidth = 0;
     QHash<QString, double> m_labelWidths;
-    std::optional<AttendanceDay> m_day;
-    QDateTime m_now;
+    WorkTime::DayFigures m_figures;
     TimelineGeometry m_geometry;
 };

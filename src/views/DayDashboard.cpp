@@ -4,22 +4,15 @@
 #include "views/AttendanceTimeline.h"
 #include "views/DashboardWidgets.h"
 #include "views/PanelStyle.h"
+#include "worktime/DaySnapshot.h"
 #include "worktime/DurationTexts.h"
-#include "worktime/PunchTimestamp.h"
 #include "worktime/TargetMetric.h"
-#include "worktime/WorkedTime.h"
 
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-// A punch of today's record as an instant, when it is there and readable.
-std::optional<QDateTime> punchInstant(const std::optional<QString> &text)
-{
-    return text ? parseAttendanceTimestamp(*text) : std::nullopt;
-}
 
 class DayCard : public QWidget
 {
@@ -158,24 +151,22 @@ void DayDashboard::rebuild()
 void DayDashboard::updateCard(const QDateTime &now)
 {
     const std::optional<AttendanceDay> &day = m_store.day();
-    const bool punchedOut = day && day->last;
+    const WorkTime::DayFigures figures = WorkTime::daySnapshot(day, now);
     m_cardDate->setText(day ? day->date : QStringLiteral("今日考勤"));
-    m_badge->setText(punchedOut          ? QStringLiteral("已下班")
+    m_badge->setText(figures.punchedOut  ? QStringLiteral("已下班")
                      : day && day->first ? QStringLiteral("打卡中")
                                          : QStringLiteral("尚未打卡"));
-    m_firstPunch->setFigure(WorkTime::clockText(day ? punchInstant(day->first) : std::nullopt));
-    m_lastPunchLabel->setText(punchedOut ? QStringLiteral("末次") : QStringLiteral("当前"));
-    const std::optional<QDateTime> lastPunch = day ? punchInstant(day->last) : std::nullopt;
-    m_lastPunch->setFigure(WorkTime::clockText(lastPunch.value_or(now)));
-    m_timeline->setMoment(day, now);
-    const std::optional<double> worked = WorkTime::workedMinutes(day, now);
-    m_worked->setMetric(QStringLiteral("已打卡"), m_store.elapsedText(now),
-                        worked ? WorkTime::durationText(*worked) : QString());
-    const TargetMetric next = targetMetric(day, now);
+    m_firstPunch->setFigure(WorkTime::clockText(figures.firstPunch));
+    m_lastPunchLabel->setText(figures.punchedOut ? QStringLiteral("末次") : QStringLiteral("当前"));
+    m_lastPunch->setFigure(WorkTime::clockText(figures.lastPunch.value_or(now)));
+    m_timeline->setMoment(figures);
+    m_worked->setMetric(QStringLiteral("已打卡"), WorkTime::elapsedText(figures.worked),
+                        figures.worked ? WorkTime::durationText(*figures.worked) : QString());
+    const TargetMetric next = targetMetric(figures);
     m_target->setMetric(next.title, next.value);
     for (size_t i = 0; i < std::size(WorkTime::targets); ++i) {
-        const WorkTime::Target &target = WorkTime::targets[i];
-        m_departures[i]->setDeparture(target.label.toString(), m_store.departureText(target.minutes, now));
+        m_departures[i]->setDeparture(WorkTime::targets[i].label.toString(),
+                                      WorkTime::clockText(figures.departures[i]));
     }
 }
 

@@ -49,13 +49,6 @@ private:
     double m_labelInset;
 };
 
-std::optional<QDateTime> punch(const std::optional<AttendanceDay> &day, std::optional<QString> AttendanceDay::*member)
-{
-    if (!day || !((*day).*member))
-        return std::nullopt;
-    return parseAttendanceTimestamp(*((*day).*member));
-}
-
 QList<Span> workedBlocks(double first, double end)
 {
     QList<Span> blocks;
@@ -76,8 +69,8 @@ QString clockLabel(double minute)
 
 } // namespace
 
-TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, double width,
-                                  double scale, const TextWidth &punchLabelWidth)
+TimelineGeometry timelineGeometry(const WorkTime::DayFigures &figures, double width, double scale,
+                                  const TextWidth &punchLabelWidth)
 {
     const double barTop = points::barTop * scale;
     const double barHeight = points::barHeight * scale;
@@ -87,11 +80,10 @@ TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const
     const double pillHeight = points::pillHeight * scale;
     TimelineGeometry geometry;
     geometry.blockRadius = points::blockRadius * scale;
-    geometry.punchedOut = day && day->last;
+    geometry.punchedOut = figures.punchedOut;
 
-    const std::optional<QDateTime> first = punch(day, &AttendanceDay::first);
-    const std::optional<QDateTime> last = punch(day, &AttendanceDay::last);
-    const QDateTime end = last.value_or(now);
+    const std::optional<QDateTime> &first = figures.firstPunch;
+    const QDateTime end = figures.lastPunch.value_or(figures.now);
 
     QList<Span> blocks;
     QString labelText;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "service/AttendanceDay.h"
+#include "worktime/DaySnapshot.h"
 
-#include <QDateTime>
 #include <QLineF>
 #include <QList>
 #include <QPointF>
@@ -14,7 +13,7 @@
 
 // Everything the day timeline draws, in the canvas' coordinates: the 08:30–22:30 window as a track,
 // the two breaks, the spans counted as work, an hour grid, clock labels and the punch label. A function
-// of the record, the instant, the canvas width and the panel's scale only, so it is tested as numbers.
+// of the day's figures at an instant, the canvas width and the panel's scale only, so it is tested as numbers.
 struct TimelineGeometry
 {
     struct Text
@@ -62,8 +61,8 @@ using TextWidth = std::function<double(const QString &)>;
 
 // `scale` is the pixels of one of the panel's points (PanelStyle::scale): heights, insets and roundings
 // grow with it, as the labels' text does.
-TimelineGeometry timelineGeometry(const std::optional<AttendanceDay> &day, const QDateTime &now, double width,
-                                  double scale, const TextWidth &punchLabelWidth);
+TimelineGeometry timelineGeometry(const WorkTime::DayFigures &figures, double width, double scale,
+                                  const TextWidth &punchLabelWidth);
 
 // The part of the canvas that differs from `before` to `after` when only the blocks and the punch label
 // changed, as from one second to the next at work: of a block that grew at its end, only that end.

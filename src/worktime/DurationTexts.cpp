@@ -43,25 +43,23 @@ QString clockText(const std::optional<QDateTime> &instant)
     return instant ? chinaCalendar().local(*instant).toString(u"HH:mm:ss") : noValue;
 }
 
-QString elapsedText(const std::optional<AttendanceDay> &day, const QDateTime &now)
+QString elapsedText(const std::optional<double> &workedMinutes)
 {
-    const std::optional<double> worked = workedMinutes(day, now);
-    return worked ? secondsDuration(*worked * 60, false) : noValue;
+    return workedMinutes ? secondsDuration(*workedMinutes * 60, false) : noValue;
 }
 
-QString countdownText(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)
+QString countdownText(const DayFigures &figures, std::size_t target)
 {
-    const std::optional<double> worked = workedMinutes(day, now);
-    if (!worked)
+    if (!figures.worked)
         return noValue;
-    if (*worked >= target)
+    if (*figures.worked >= targets[target].minutes)
         return secondsDuration(0, false);
-    if (day && day->last)
+    if (figures.punchedOut)
         return QStringLiteral("已结束");
-    const std::optional<QDateTime> departure = departureDate(day, target, now);
+    const std::optional<QDateTime> &departure = figures.departures[target];
     if (!departure)
         return QStringLiteral("今日无法达成");
-    return secondsDuration(now.msecsTo(*departure) / 1000.0, true);
+    return secondsDuration(figures.now.msecsTo(*departure) / 1000.0, true);
 }
 
 QString departureText(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "service/AttendanceDay.h"
+#include "worktime/DaySnapshot.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 
 // The Chinese forms in which durations and departure times are shown.
@@ -23,12 +25,12 @@ QString secondsDuration(double seconds, bool roundUp);
 // An instant's Shanghai clock time, "HH:mm:ss", or "—" when there is none.
 QString clockText(const std::optional<QDateTime> &instant);
 
-// Today's worked time as a duration of seconds, or "—".
-QString elapsedText(const std::optional<AttendanceDay> &day, const QDateTime &now);
+// Today's worked time as a duration of seconds, or "—" when there is none.
+QString elapsedText(const std::optional<double> &workedMinutes);
 
-// Time left until `target` worked minutes: zero once reached, "已结束" after the last punch, or a note
-// that the target cannot be reached today.
-QString countdownText(const std::optional<AttendanceDay> &day, double target, const QDateTime &now);
+// Time left until the figures' `target` (an index in `targets`) is reached: zero once reached, "已结束"
+// after the last punch, or a note that the target cannot be reached today.
+QString countdownText(const DayFigures &figures, std::size_t target);
 
 // The Shanghai clock time ("HH:mm:ss") at which `target` is reached, or "—".
 QString departureText(const std::optional<AttendanceDay> &day, double target, const QDateTime &now);

@@ -117,6 +117,11 @@ std::optional<QDateTime> parseAttendanceTimestamp(const QString &text)
     return QDateTime(date, time, Qt::OffsetFromUTC, *offset).toUTC();
 }
 
+std::optional<QDateTime> punchInstant(const std::optional<QString> &text)
+{
+    return text ? parseAttendanceTimestamp(*text) : std::nullopt;
+}
+
 double minuteOfDay(const QDateTime &instant)
 {
     const QTime clock = chinaCalendar().local(instant).time();

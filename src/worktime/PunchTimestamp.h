@@ -13,6 +13,9 @@
 // colon is not; a fraction may have any number of digits and is cut to milliseconds.
 std::optional<QDateTime> parseAttendanceTimestamp(const QString &text);
 
+// A punch of a record as an instant, when it is there and readable.
+std::optional<QDateTime> punchInstant(const std::optional<QString> &text);
+
 // The clock time of an instant in Shanghai, in minutes since midnight, seconds as a fraction and any
 // fraction of a second dropped: 09:30:45.9 gives 570.75. Always in [0, 1440).
 double minuteOfDay(const QDateTime &instant);

@@ -1,16 +1,12 @@
 #include "worktime/TargetMetric.h"
 
 #include "worktime/DurationTexts.h"
-#include "worktime/WorkedTime.h"
 #include "worktime/WorkingDay.h"
 
-TargetMetric targetMetric(const std::optional<AttendanceDay> &day, const QDateTime &now)
+TargetMetric targetMetric(const WorkTime::DayFigures &figures)
 {
-    for (const WorkTime::Target &target : WorkTime::targets) {
-        const std::optional<double> worked = WorkTime::workedMinutes(day, now);
-        if (!worked || *worked < target.minutes) {
-            return {QStringLiteral("距离%1下班").arg(target.label), WorkTime::countdownText(day, target.minutes, now)};
-        }
-    }
-    return {QStringLiteral("今日目标"), QStringLiteral("已达%1").arg(WorkTime::lastTarget.label)};
+    if (!figures.nextTarget)
+        return {QStringLiteral("今日目标"), QStringLiteral("已达%1").arg(WorkTime::lastTarget.label)};
+    const std::size_t next = *figures.nextTarget;
+    return {QStringLiteral("距离%1下班").arg(WorkTime::targets[next].label), WorkTime::countdownText(figures, next)};
 }

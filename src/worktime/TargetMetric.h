@@ -1,11 +1,8 @@
 #pragma once
 
-#include "service/AttendanceDay.h"
+#include "worktime/DaySnapshot.h"
 
-#include <QDateTime>
 #include <QString>
-
-#include <optional>
 
 // The figure that says what comes next today: the countdown to the first target not yet reached
 // ("距离7.5h下班"), or that all three are reached.
@@ -15,4 +12,4 @@ struct TargetMetric
     QString value;
 };
 
-TargetMetric targetMetric(const std::optional<AttendanceDay> &day, const QDateTime &now);
+TargetMetric targetMetric(const WorkTime::DayFigures &figures);

@@ -32,24 +32,16 @@ bool isCounting(const AttendanceDay &day)
     return !isTrue(day.approvedOut) && day.first && !day.last;
 }
 
-bool isRecordOf(const std::optional<AttendanceDay> &day, const QDateTime &now)
-{
-    return day && day->date == dayFormatter().string(now);
-}
-
 double overlap(double from, double to, const Span &window)
 {
     return std::max(0.0, std::min(window.end, to) - std::max(window.start, from));
 }
 
-} // namespace
-
-std::optional<double> workMinutes(const QString &first, const QDateTime &now)
+// Minutes worked inside the day window from the first punch to now. Only clock times count; the dates of
+// the two instants play no part.
+double workMinutes(const QDateTime &firstPunch, const QDateTime &now)
 {
-    const std::optional<QDateTime> firstPunch = parseAttendanceTimestamp(first);
-    if (!firstPunch)
-        return std::nullopt;
-    const double start = std::max(minuteOfDay(*firstPunch), dayWindow.start);
+    const double start = std::max(minuteOfDay(firstPunch), dayWindow.start);
     const double end = std::min(minuteOfDay(now), dayWindow.end);
     double pauses = 0;
     for (const Break &pause : breaks)
@@ -57,29 +49,39 @@ std::optional<double> workMinutes(const QString &first, const QDateTime &now)
     return std::max(0.0, end - start - pauses);
 }
 
+} // namespace
+
+bool isRecordOf(const std::optional<AttendanceDay> &day, const QDateTime &now)
+{
+    return day && day->date == dayFormatter().string(now);
+}
+
+std::optional<double> workedMinutes(const AttendanceDay &today, const std::optional<QDateTime> &firstPunch,
+                                    const QDateTime &now)
+{
+    // Once there is a last punch, or the employee is out on approval, the service's total is the answer.
+    if (!isCounting(today))
+        return today.totalMinutes;
+    if (!firstPunch)
+        return std::nullopt;
+    // Leave comes on top of the capped work, so the sum may pass the cap.
+    return leaveMinutes(today) + std::min(workMinutes(*firstPunch, now), countingCap(today));
+}
+
 std::optional<double> workedMinutes(const std::optional<AttendanceDay> &day, const QDateTime &now)
 {
     if (!isRecordOf(day, now))
         return std::nullopt;
-    // Once there is a last punch, or the employee is out on approval, the service's total is the answer.
-    if (!isCounting(*day))
-        return day->totalMinutes;
-    const std::optional<double> worked = workMinutes(*day->first, now);
-    if (!worked)
-        return std::nullopt;
-    // Leave comes on top of the capped work, so the sum may pass the cap.
-    return leaveMinutes(*day) + std::min(*worked, countingCap(*day));
+    return workedMinutes(*day, punchInstant(day->first), now);
 }
 
-std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)
+std::optional<QDateTime> departureDate(const AttendanceDay &today, const std::optional<QDateTime> &firstPunch,
+                                       double target)
 {
-    if (!isRecordOf(day, now) || isTrue(day->approvedOut) || !day->first)
+    if (isTrue(today.approvedOut) || !firstPunch)
         return std::nullopt;
-    const std::optional<QDateTime> firstPunch = parseAttendanceTimestamp(*day->first);
-    if (!firstPunch)
-        return std::nullopt;
-    double remaining = std::max(0.0, target - leaveMinutes(*day));
-    if (remaining > countingCap(*day))
+    double remaining = std::max(0.0, target - leaveMinutes(today));
+    if (remaining > countingCap(today))
         return std::nullopt;
 
     const double start = std::max(minuteOfDay(*firstPunch), dayWindow.start);
@@ -95,6 +97,13 @@ std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, 
         remaining -= available;
     }
     return std::nullopt;
+}
+
+std::optional<QDateTime> departureDate(const std::optional<AttendanceDay> &day, double target, const QDateTime &now)
+{
+    if (!isRecordOf(day, now))
+        return std::nullopt;
+    return departureDate(*day, punchInstant(day->first), target);
 }
 
 std::optional<QDateTime> nextWorkedMinute(const std::optional<AttendanceDay> &day, const QDateTime &now)

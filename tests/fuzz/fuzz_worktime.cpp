@@ -5,6 +5,7 @@
 
 #include "store/MenuTitle.h"
 #include "worktime/ChinaCalendar.h"
+#include "worktime/DaySnapshot.h"
 #include "worktime/DurationTexts.h"
 #include "worktime/TargetMetric.h"
 #include "worktime/WorkedTime.h"
@@ -102,11 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (double target : {300.0, 450.0, 540.0, minutes(input)}) {
         const std::optional<QDateTime> departure = WorkTime::departureDate(day, target, now);
         FUZZ_CHECK(!departure || departure->isValid());
-        checkText(WorkTime::countdownText(day, target, now));
         checkText(WorkTime::departureText(day, target, now));
     }
-    checkText(WorkTime::elapsedText(day, now));
-    const TargetMetric metric = targetMetric(day, now);
+    const WorkTime::DayFigures figures = WorkTime::daySnapshot(day, now);
+    FUZZ_CHECK(figures.worked == worked);
+    for (std::size_t i = 0; i < std::size(WorkTime::targets); ++i) {
+        FUZZ_CHECK(figures.departures[i] == WorkTime::departureDate(day, WorkTime::targets[i].minutes, now));
+        checkText(WorkTime::countdownText(figures, i));
+    }
+    checkText(WorkTime::elapsedText(figures.worked));
+    const TargetMetric metric = targetMetric(figures);
     checkText(metric.title);
     checkText(metric.value);
     checkText(menuTitleFor(true, day, false, now));

@@ -36,7 +36,8 @@ AttendanceDay day(const char *first, const char *last = nullptr)
 TimelineGeometry geometry(const std::optional<AttendanceDay> &record, const char *now, double width = 80,
                           double canvasWidth = W, double scale = 1)
 {
-    return timelineGeometry(record, instant(now), canvasWidth, scale, [width](const QString &) { return width; });
+    return timelineGeometry(WorkTime::daySnapshot(record, instant(now)), canvasWidth, scale,
+                            [width](const QString &) { return width; });
 }
 
 // The same picture, `factor` times as large.

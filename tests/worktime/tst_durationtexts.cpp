@@ -5,6 +5,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace WorkDayFixture;
@@ -124,8 +125,11 @@ void DurationTextsTest::dayTexts()
     QFETCH(double, target);
 
     const AttendanceDay day = record.day();
-    QTEST(elapsedText(day, at(now)), "elapsed");
-    QTEST(countdownText(day, target, at(now)), "countdown");
+    const DayFigures figures = daySnapshot(day, at(now));
+    const auto goal = std::find_if(std::begin(targets), std::end(targets),
+                                   [target](const Target &each) { return each.minutes == target; });
+    QTEST(elapsedText(figures.worked), "elapsed");
+    QTEST(countdownText(figures, std::size_t(goal - std::begin(targets))), "countdown");
     QTEST(departureText(day, target, at(now)), "departure");
 }
 
