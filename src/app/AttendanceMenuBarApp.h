@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/DesktopPalette.h"
+#include "app/StatusArea.h"
 #include "app/TrayIcon.h"
 #include "store/AttendanceStore.h"
 
-#include <QHash>
-#include <QIcon>
 #include <QObject>
 #include <QPoint>
 
@@ -13,9 +12,6 @@
 #include <optional>
 
 class PanelWindow;
-class QMenu;
-class QSystemTrayIcon;
-class StatusNotifierItem;
 
 // The tray program: the one store, its title in the desktop's status area, and the panel that a click
 // opens. The status item is our own StatusNotifierItem; on a desktop without a status-item watcher the
@@ -43,18 +39,11 @@ public:
 
 private:
     void updateStatusItem();
-    void updateMenu();
-    void runMenuEntry(int id);
-    void useClassicTrayIfNeeded(bool statusItemRegistered);
+    void run(UserAction action);
 
     DesktopPalette m_palette;
-    std::unique_ptr<StatusNotifierItem> m_statusItem;
-    bool m_statusItemPublished;
-    bool m_statusItemShown = false; // a status area has taken the item at least once
+    std::unique_ptr<StatusArea> m_statusArea;
     AttendanceStore m_store;
     std::unique_ptr<PanelWindow> m_panel;
-    std::unique_ptr<QSystemTrayIcon> m_classicTray;
-    std::unique_ptr<QMenu> m_classicMenu;
     std::optional<TrayIconLook> m_iconLook;
-    QHash<QString, QIcon> m_windowIcons; // by the look's name, each made once
 };

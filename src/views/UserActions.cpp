@@ -16,6 +16,8 @@ const QList<QList<UserAction>> &userActionGroups()
 QString userActionTitle(UserAction action)
 {
     switch (action) {
+    case UserAction::OpenPanel:
+        return QStringLiteral("打开考勤面板");
     case UserAction::Refresh:
         return QStringLiteral("刷新");
     case UserAction::OpenWebsite:
@@ -56,6 +58,8 @@ bool userActionShown(UserAction action, const AttendanceStore &store)
 void triggerUserAction(UserAction action, AttendanceStore &store)
 {
     switch (action) {
+    case UserAction::OpenPanel:
+        return;
     case UserAction::Refresh:
         startDetached(&store, [](AttendanceStore &s) { return s.refresh(); });
         return;
