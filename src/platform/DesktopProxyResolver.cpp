@@ -21,7 +21,8 @@ QCoro::Task<std::optional<QStringList>> desktopProxiesFor(QUrl url)
     QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, resolverInterface,
                                                        QStringLiteral("Lookup"));
     call.setArguments({url.toString(QUrl::FullyEncoded)});
-    const QDBusPendingReply<QStringList> reply = co_await QDBusConnection::sessionBus().asyncCall(call, lookupTimeoutMs);
+    const QDBusPendingReply<QStringList> reply =
+        co_await QDBusConnection::sessionBus().asyncCall(call, lookupTimeoutMs);
     if (!reply.isValid())
         co_return std::nullopt;
     co_return reply.value();

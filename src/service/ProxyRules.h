@@ -42,7 +42,7 @@ struct ProxyRules
 // address has no port.
 struct ProxyException
 {
-    QString host; // without brackets, leading or trailing dots, in lower case
+    QString host;  // without brackets, leading or trailing dots, in lower case
     int port = -1; // any
 };
 ProxyException parseProxyException(const QString &entry);

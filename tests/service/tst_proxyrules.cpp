@@ -55,54 +55,58 @@ void ProxyRulesTest::environmentAsCurlReadsIt_data()
     QTest::newRow("HTTPS_PROXY") << QStringList{"HTTPS_PROXY=http://proxy.corp:3128"} << service << "proxy.corp:3128";
     QTest::newRow("lower case wins") << QStringList{"https_proxy=http://low:1", "HTTPS_PROXY=http://up:2"} << service
                                      << "low:1";
-    QTest::newRow("lower case wins even empty") << QStringList{"https_proxy=", "HTTPS_PROXY=http://up:2"} << service
-                                                << "direct";
+    QTest::newRow("lower case wins even empty")
+        << QStringList{"https_proxy=", "HTTPS_PROXY=http://up:2"} << service << "direct";
     QTest::newRow("http_proxy is for plain HTTP") << QStringList{"http_proxy=http://plain:1"} << service << "direct";
     QTest::newRow("no scheme") << QStringList{"https_proxy=proxy.corp:8080"} << service << "proxy.corp:8080";
-    QTest::newRow("no port: curl's 1080") << QStringList{"https_proxy=http://proxy.corp"} << service
-                                          << "proxy.corp:1080";
+    QTest::newRow("no port: curl's 1080")
+        << QStringList{"https_proxy=http://proxy.corp"} << service << "proxy.corp:1080";
     QTest::newRow("trailing slash") << QStringList{"https_proxy=http://proxy.corp:3128/"} << service
                                     << "proxy.corp:3128";
     QTest::newRow("IPv6 proxy") << QStringList{"https_proxy=http://[fd00::1]:3128"} << service << "[fd00::1]:3128";
     QTest::newRow("socks is not taken") << QStringList{"https_proxy=socks5://proxy.corp:1080"} << service << "fault";
-    QTest::newRow("TLS to the proxy is not taken") << QStringList{"https_proxy=https://proxy.corp:443"} << service
-                                                   << "fault";
+    QTest::newRow("TLS to the proxy is not taken")
+        << QStringList{"https_proxy=https://proxy.corp:443"} << service << "fault";
     QTest::newRow("garbage") << QStringList{"https_proxy=http://"} << service << "fault";
 
     const QString proxy = QStringLiteral("https_proxy=http://p:1");
     QTest::newRow("no_proxy: the host") << QStringList{proxy, "no_proxy=kq.corp.example"} << service << "direct";
     QTest::newRow("no_proxy: its domain") << QStringList{proxy, "no_proxy=corp.example"} << service << "direct";
-    QTest::newRow("no_proxy: its domain with a dot") << QStringList{proxy, "no_proxy=.corp.example"} << service
-                                                     << "direct";
+    QTest::newRow("no_proxy: its domain with a dot")
+        << QStringList{proxy, "no_proxy=.corp.example"} << service << "direct";
     QTest::newRow("no_proxy: a domain with a dot, itself")
-        << QStringList{proxy, "no_proxy=.corp.example"} << "https://corp.example/" << "direct";
-    QTest::newRow("no_proxy: upper case entry") << QStringList{proxy, "no_proxy=KQ.Corp.Example"} << service
-                                                << "direct";
-    QTest::newRow("no_proxy: only a suffix of a label") << QStringList{proxy, "no_proxy=rp.example"} << service
-                                                        << "p:1";
+        << QStringList{proxy, "no_proxy=.corp.example"} << "https://corp.example/"
+        << "direct";
+    QTest::newRow("no_proxy: upper case entry")
+        << QStringList{proxy, "no_proxy=KQ.Corp.Example"} << service << "direct";
+    QTest::newRow("no_proxy: only a suffix of a label")
+        << QStringList{proxy, "no_proxy=rp.example"} << service << "p:1";
     QTest::newRow("no_proxy: another host") << QStringList{proxy, "no_proxy=localhost,intranet"} << service << "p:1";
-    QTest::newRow("no_proxy: in a list with spaces") << QStringList{proxy, "no_proxy=localhost, corp.example"}
-                                                     << service << "direct";
+    QTest::newRow("no_proxy: in a list with spaces")
+        << QStringList{proxy, "no_proxy=localhost, corp.example"} << service << "direct";
     QTest::newRow("no_proxy: *") << QStringList{proxy, "no_proxy=*"} << service << "direct";
     QTest::newRow("NO_PROXY") << QStringList{proxy, "NO_PROXY=corp.example"} << service << "direct";
-    QTest::newRow("no_proxy wins over NO_PROXY") << QStringList{proxy, "no_proxy=other", "NO_PROXY=corp.example"}
-                                                 << service << "p:1";
+    QTest::newRow("no_proxy wins over NO_PROXY")
+        << QStringList{proxy, "no_proxy=other", "NO_PROXY=corp.example"} << service << "p:1";
     QTest::newRow("no_proxy: the host and its port")
         << QStringList{proxy, "no_proxy=kq.corp.example:443"} << service << "direct";
     QTest::newRow("no_proxy: the host, another port")
         << QStringList{proxy, "no_proxy=kq.corp.example:8443"} << service << "p:1";
     QTest::newRow("no_proxy: the host, the URL's port")
-        << QStringList{proxy, "no_proxy=kq.corp.example:8443"} << "https://kq.corp.example:8443/" << "direct";
+        << QStringList{proxy, "no_proxy=kq.corp.example:8443"} << "https://kq.corp.example:8443/"
+        << "direct";
     QTest::newRow("no_proxy: an address") << QStringList{proxy, "no_proxy=10.1.2.3"} << "https://10.1.2.3/"
                                           << "direct";
     QTest::newRow("no_proxy: an address is no domain") << QStringList{proxy, "no_proxy=2.3"} << "https://10.1.2.3/"
                                                        << "p:1";
-    QTest::newRow("no_proxy: IPv6") << QStringList{proxy, "no_proxy=fd00::5"} << "https://[fd00::5]/" << "direct";
-    QTest::newRow("no_proxy: IPv6 with a port") << QStringList{proxy, "no_proxy=[fd00::5]:443"}
-                                                << "https://[fd00::5]/" << "direct";
-    QTest::newRow("no_proxy: the host with a trailing dot") << QStringList{proxy, "no_proxy=corp.example."}
-                                                            << service << "direct";
-    QTest::newRow("loopback is not special") << QStringList{proxy} << "https://127.0.0.1:8443/" << "p:1";
+    QTest::newRow("no_proxy: IPv6") << QStringList{proxy, "no_proxy=fd00::5"} << "https://[fd00::5]/"
+                                    << "direct";
+    QTest::newRow("no_proxy: IPv6 with a port") << QStringList{proxy, "no_proxy=[fd00::5]:443"} << "https://[fd00::5]/"
+                                                << "direct";
+    QTest::newRow("no_proxy: the host with a trailing dot")
+        << QStringList{proxy, "no_proxy=corp.example."} << service << "direct";
+    QTest::newRow("loopback is not special") << QStringList{proxy} << "https://127.0.0.1:8443/"
+                                             << "p:1";
     QTest::newRow("no_proxy alone does nothing") << QStringList{"no_proxy=*"} << service << "direct";
 }
 
@@ -159,8 +163,7 @@ void ProxyRulesTest::desktopAnswer_data()
 
     QTest::newRow("no portal") << std::optional<QStringList>() << "direct";
     QTest::newRow("direct") << std::optional(QStringList{"direct://"}) << "direct";
-    QTest::newRow("a proxy") << std::optional(QStringList{"http://proxy.corp:3128", "direct://"})
-                             << "proxy.corp:3128";
+    QTest::newRow("a proxy") << std::optional(QStringList{"http://proxy.corp:3128", "direct://"}) << "proxy.corp:3128";
     QTest::newRow("socks") << std::optional(QStringList{"socks5://proxy.corp:1080"}) << "fault";
 }
 

@@ -18,7 +18,7 @@ public:
 
     struct Seen
     {
-        QString target; // host:port
+        QString target;               // host:port
         bool withCredentials = false; // the request carried the expected Proxy-Authorization
     };
 

@@ -38,11 +38,10 @@ void DaySnapshotTest::figures_data()
     QTest::newRow("no record") << false << Record{} << at("15:00") << "— —" << absent << 0 << "—" << none;
     QTest::newRow("at work") << true << Record{"09:00"} << at("15:00") << "09:00:00 —" << 270.0 << 0 << "0时30分00秒"
                              << fromNine;
-    QTest::newRow("punched out") << true << Record{"09:00", "18:30", 480} << at("19:00") << "09:00:00 18:30:00"
-                                 << 480.0 << 2 << "已结束" << fromNine;
-    QTest::newRow("all targets reached")
-        << true << Record{"08:30"} << at("21:00") << "08:30:00 —" << 540.0 << -1 << "已达9h"
-        << QStringList{"15:00:00", "17:30:00", "19:30:00"};
+    QTest::newRow("punched out") << true << Record{"09:00", "18:30", 480} << at("19:00") << "09:00:00 18:30:00" << 480.0
+                                 << 2 << "已结束" << fromNine;
+    QTest::newRow("all targets reached") << true << Record{"08:30"} << at("21:00") << "08:30:00 —" << 540.0 << -1
+                                         << "已达9h" << QStringList{"15:00:00", "17:30:00", "19:30:00"};
     QTest::newRow("before the day window and the first punch")
         << true << Record{"09:00"} << at("08:00") << "09:00:00 —" << 0.0 << 0 << "7时30分00秒" << fromNine;
     // A clock set back after the punch: nothing worked yet, nothing below zero.
