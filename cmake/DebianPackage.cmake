@@ -24,10 +24,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # A status-item host for each desktop that has one (GNOME needs the extension), a notification server,
 # a name that every desktop's own server provides, XWayland, through which the panel opens under its
 # item on a Wayland desktop, and Qt's Wayland platform, for the web sign-in window there and for the
-# tray program should XWayland be refused; and the desktop's opener, which hands the website to the
-# user's browser.
+# tray program should XWayland be refused; the desktop's opener, which hands the website to the user's
+# browser; and libproxy's KDE plugin, without which the desktop portal does not see KDE's proxy setting
+# (it stays idle outside a Plasma session).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gnome-shell-extension-appindicator | plasma-workspace | xfce4-panel | lxqt-panel | waybar, notification-daemon, xwayland, qt6-wayland, xdg-utils")
+    "gnome-shell-extension-appindicator | plasma-workspace | xfce4-panel | lxqt-panel | waybar, notification-daemon, xwayland, qt6-wayland, xdg-utils, libproxy1-plugin-kconfig")
 # The token lives in a Secret Service: GNOME's keyring, KDE's wallet or KeePassXC.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager | keepassxc")
 

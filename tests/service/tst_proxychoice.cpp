@@ -36,11 +36,47 @@ bool portalOnTheBus()
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(DesktopPortal::service);
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) &&
+           file.write(bytes) == bytes.size();
+}
+
+// A proxy for HTTPS at 127.0.0.1:port, except for `exception` when given, kept as `desktop` keeps it in
+// the configuration folder `config`; and what tells the portal that this is that desktop's session.
+bool setDesktopProxy(const QString &desktop, const QString &config, quint16 port, const QString &exception,
+                     QProcessEnvironment &environment)
+{
+    environment.insert("XDG_CONFIG_HOME", config);
+    environment.insert("XDG_CURRENT_DESKTOP", desktop);
+    if (desktop == QLatin1String("KDE")) {
+        // libproxy's KDE plugin serves only where Plasma has set this.
+        environment.insert("KDE_FULL_SESSION", "true");
+        // As System Settings writes it: the port after a space.
+        return writeFile(config + "/kioslaverc",
+                         QStringLiteral("[Proxy Settings]\nProxyType=1\nhttpsProxy=http://127.0.0.1 %1\n"
+                                        "NoProxyFor=%2\n")
+                             .arg(port)
+                             .arg(exception)
+                             .toUtf8());
+    }
+    environment.insert("GSETTINGS_BACKEND", "keyfile");
+    const QString ignoreHosts = exception.isEmpty() ? QStringLiteral("[]") : QStringLiteral("['%1']").arg(exception);
+    return writeFile(config + "/glib-2.0/settings/keyfile",
+                     QStringLiteral("[system/proxy]\nmode='manual'\nignore-hosts=%1\n\n"
+                                    "[system/proxy/https]\nhost='127.0.0.1'\nport=%2\n")
+                         .arg(ignoreHosts)
+                         .arg(port)
+                         .toUtf8());
+}
+
 } // namespace
 
-// Without a proxy in the environment, the desktop's proxy setting decides: GNOME's, as the desktop
-// portal resolves it, here from a GSettings key file of the test's own. The test's bus starts nothing,
-// so the portal runs only when the test starts it.
+// Without a proxy in the environment, the desktop's proxy setting decides, as the desktop portal
+// resolves it: GNOME's, here from a GSettings key file of the test's own, and KDE's, from its own
+// kioslaverc (read by libproxy's KDE plugin in a Plasma session). The test's bus starts nothing, so the
+// portal runs only when the test starts it.
 class ProxyChoiceTest : public QObject
 {
     Q_OBJECT
@@ -68,19 +104,24 @@ void ProxyChoiceTest::init()
 
 void ProxyChoiceTest::desktopProxySetting_data()
 {
-    QTest::addColumn<QString>("ignoreHosts");
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QString>("exception");
     QTest::addColumn<QByteArray>("environmentProxy");
     QTest::addColumn<bool>("throughProxy");
 
-    QTest::newRow("the desktop's proxy") << "[]" << QByteArray() << true;
-    QTest::newRow("the desktop's exceptions name the host") << "['127.0.0.1']" << QByteArray() << false;
+    for (const QString desktop : {"GNOME", "KDE"}) {
+        QTest::addRow("%s's proxy", qPrintable(desktop)) << desktop << QString() << QByteArray() << true;
+        QTest::addRow("%s's exceptions name the host", qPrintable(desktop))
+            << desktop << QStringLiteral("127.0.0.1") << QByteArray() << false;
+    }
     // Set, even empty, the environment decides.
-    QTest::newRow("the environment says none") << "[]" << QByteArray("") << false;
+    QTest::newRow("the environment says none") << "GNOME" << QString() << QByteArray("") << false;
 }
 
 void ProxyChoiceTest::desktopProxySetting()
 {
-    QFETCH(QString, ignoreHosts);
+    QFETCH(QString, desktop);
+    QFETCH(QString, exception);
     QFETCH(QByteArray, environmentProxy);
     QFETCH(bool, throughProxy);
 
@@ -88,21 +129,10 @@ void ProxyChoiceTest::desktopProxySetting()
         QSKIP("xdg-desktop-portal is not installed");
     ConnectProxy proxy;
     QTemporaryDir settings;
-    QDir().mkpath(settings.filePath("glib-2.0/settings"));
-    QFile keyFile(settings.filePath("glib-2.0/settings/keyfile"));
-    QVERIFY(keyFile.open(QIODevice::WriteOnly));
-    keyFile.write(QStringLiteral("[system/proxy]\nmode='manual'\nignore-hosts=%1\n\n"
-                                 "[system/proxy/https]\nhost='127.0.0.1'\nport=%2\n")
-                      .arg(ignoreHosts)
-                      .arg(proxy.port())
-                      .toUtf8());
-    keyFile.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QVERIFY(setDesktopProxy(desktop, settings.path(), proxy.port(), exception, environment));
 
     QProcess portal;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CURRENT_DESKTOP", "GNOME");
-    environment.insert("GSETTINGS_BACKEND", "keyfile");
-    environment.insert("XDG_CONFIG_HOME", settings.path());
     portal.setProcessEnvironment(environment);
     portal.setProcessChannelMode(QProcess::ForwardedChannels);
     portal.start(portalProgram, {"--replace"});
