@@ -187,7 +187,9 @@ int WebSignInWindow::run(int handOverFd)
     auto *profile = new QWebEngineProfile(QStringLiteral("websignin"), qApp);
     makePrivate(profile->persistentStoragePath());
     makePrivate(profile->cachePath());
-    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates(), handOverFd);
+    ServiceCaCertificates serviceCas;
+    serviceCas.refresh();
+    auto *window = new WebSignInWindow(profile, website, serviceCas.certificates(), handOverFd);
 
     QSocketNotifier ownerClosed(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&ownerClosed, &QSocketNotifier::activated, window, [window] {
