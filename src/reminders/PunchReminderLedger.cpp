@@ -10,13 +10,14 @@
 
 namespace {
 
-const QString ledgerKeyPrefix = QStringLiteral("dyx.punchReminders.");
 constexpr int keptDays = 7;
 
 } // namespace
 
-PunchReminderLedger::PunchReminderLedger(const QString &userId, const QString &date, UserDefaults defaults)
-    : key(ledgerKeyPrefix + userId + QLatin1Char('.') + date), date(date), defaults(std::move(defaults))
+PunchReminderLedger::PunchReminderLedger(const QString &userId, const QString &date, Settings settings)
+    : key(SettingsKey::punchReminderLedgerPrefix + userId + QLatin1Char('.') + date),
+      date(date),
+      settings(std::move(settings))
 {
 }
 
@@ -30,7 +31,8 @@ QStringList staleLedgerKeys(const QStringList &keys, const QString &date)
     for (const QString &key : keys) {
         // The user id may hold full stops itself; the day is the end: ".yyyy-MM-dd".
         const qsizetype dayLength = dayTextFormat.size();
-        if (!key.startsWith(ledgerKeyPrefix) || key.size() < ledgerKeyPrefix.size() + 2 + dayLength ||
+        const QString &prefix = SettingsKey::punchReminderLedgerPrefix;
+        if (!key.startsWith(prefix) || key.size() < prefix.size() + 2 + dayLength ||
             key.at(key.size() - dayLength - 1) != QLatin1Char('.'))
             continue;
         const QString keyDay = key.right(dayLength);
@@ -56,7 +58,7 @@ std::optional<int> dueTarget(const AttendanceDay &day, double worked, int remind
 
 int PunchReminderLedger::remindedThrough() const
 {
-    return defaults.value(key).toInt();
+    return settings.value(key).toInt();
 }
 
 std::optional<int> PunchReminderLedger::nextTarget(const AttendanceDay &day, double worked) const
@@ -66,6 +68,6 @@ std::optional<int> PunchReminderLedger::nextTarget(const AttendanceDay &day, dou
 
 void PunchReminderLedger::markThrough(int target) const
 {
-    defaults.setValue(key, target);
-    defaults.remove(staleLedgerKeys(defaults.keys(), date));
+    settings.setValue(key, target);
+    settings.remove(staleLedgerKeys(settings.keys(), date));
 }

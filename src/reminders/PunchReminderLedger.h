@@ -1,15 +1,12 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/AttendanceDay.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-// The defaults key of the reminder switch (a boolean).
-inline const QString punchRemindersEnabledKey = QStringLiteral("dyx.punchReminders.enabled");
 
 // The highest target due at `worked` minutes and above `remindedThrough`, the highest already sent; absent
 // when none is due, before the first punch, after a later punch, or while out on approval.
@@ -22,7 +19,7 @@ QStringList staleLedgerKeys(const QStringList &keys, const QString &date);
 // (5 h, 7.5 h, 9 h) is sent at most once a day, also across restarts.
 struct PunchReminderLedger
 {
-    PunchReminderLedger(const QString &userId, const QString &date, UserDefaults defaults = UserDefaults::standard());
+    PunchReminderLedger(const QString &userId, const QString &date, Settings settings = Settings::standard());
 
     // The highest target sent so far, 0 when none (or no number) is stored.
     int remindedThrough() const;
@@ -31,7 +28,7 @@ struct PunchReminderLedger
     // Also forgets the days more than a week before this one, so that the settings do not grow forever.
     void markThrough(int target) const;
 
-    QString key;  // "dyx.punchReminders." + user id + "." + day
+    QString key;  // SettingsKey::punchReminderLedgerPrefix + user id + "." + day
     QString date; // the day, "yyyy-MM-dd"
-    UserDefaults defaults;
+    Settings settings;
 };

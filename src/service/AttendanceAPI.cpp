@@ -65,17 +65,43 @@ std::optional<QNetworkReply::NetworkError> proxyFailure(QNetworkReply::NetworkEr
 
 } // namespace
 
-AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(apiBaseURL(), serviceCaCertificates(), parent) {}
+AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(QUrl(), {}, parent)
+{
+    m_configuredCas.emplace();
+}
 
 AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent)
     : QObject(parent), m_baseURL(std::move(baseURL)), m_network(new QNetworkAccessManager(this))
 {
+    trust(caCertificates);
+}
+
+void AttendanceAPI::trust(const QList<QSslCertificate> &caCertificates)
+{
     // The configured CAs replace the system's for this one service, as curl's --cacert does: adding them
     // would make Qt parse every system root up front (about 4 MiB held for the program's life) instead
     // of looking the one it needs up on demand.
+    m_tls.reset();
     if (!caCertificates.isEmpty()) {
         m_tls = QSslConfiguration::defaultConfiguration();
         m_tls->setCaCertificates(caCertificates);
+    }
+}
+
+void AttendanceAPI::followSettings()
+{
+    m_baseURL = apiBaseURL();
+    if (m_configuredCas->refresh()) {
+        trust(m_configuredCas->certificates());
+        m_connectionsOutdated = true;
+    }
+    // Qt goes on using a connection to a host with the TLS configuration it was opened with. Dropping
+    // them would cut the calls in flight, so that waits for a moment without any.
+    const QList<QNetworkReply *> replies = m_network->findChildren<QNetworkReply *>();
+    if (m_connectionsOutdated &&
+        std::none_of(replies.cbegin(), replies.cend(), [](QNetworkReply *reply) { return reply->isRunning(); })) {
+        m_network->clearConnectionCache();
+        m_connectionsOutdated = false;
     }
 }
 
@@ -103,6 +129,8 @@ QCoro::Task<Result<AttendanceResponse>> AttendanceAPI::attendance(QString token,
 template <typename T>
 QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> body, std::optional<QString> token)
 {
+    if (m_configuredCas)
+        followSettings();
     if (m_baseURL.isEmpty())
         co_return ServiceError{ServiceError::Kind::Setup, noServiceHostText()};
     if (token && !fitsInHeader(*token))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/Result.h"
+#include "service/ServiceHost.h"
 #include "service/ServiceRecords.h"
 
 #include <QCoroTask>
@@ -24,7 +25,8 @@ class AttendanceAPI : public QObject
     Q_OBJECT
 
 public:
-    // The configured service: apiBaseURL() and serviceCaCertificates().
+    // The configured service: apiBaseURL() and ServiceCaCertificates, taken again for each call so that
+    // a changed setting applies without a restart.
     explicit AttendanceAPI(QObject *parent = nullptr);
     // Certificates are checked against caCertificates, or the system's CAs when it is empty.
     AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent = nullptr);
@@ -33,18 +35,20 @@ public:
     QCoro::Task<Result<LoginResult>> login(QString username, QString password);
     QCoro::Task<Result<AttendanceResponse>> attendance(QString token, QString date);
 
-    // For a host entered while the program runs; calls already sent keep theirs.
-    void setBaseURL(QUrl baseURL) { m_baseURL = std::move(baseURL); }
     // The deadline of each call, from sending to the last byte of the reply: 60 s in the product; tests
     // shorten it.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
+    void trust(const QList<QSslCertificate> &caCertificates);
+    void followSettings();
     template <typename T>
     QCoro::Task<Result<T>> post(QString path, QMap<QString, QString> body, std::optional<QString> token);
 
     QUrl m_baseURL;
-    std::optional<QSslConfiguration> m_tls; // only when extra CAs are trusted
+    std::optional<QSslConfiguration> m_tls;               // only when extra CAs are trusted
+    std::optional<ServiceCaCertificates> m_configuredCas; // only when following the settings
+    bool m_connectionsOutdated = false;                   // opened before the CAs changed
     std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
     QNetworkAccessManager *m_network;
 };

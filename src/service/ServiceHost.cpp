@@ -1,25 +1,23 @@
 #include "service/ServiceHost.h"
 
 #include "config.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 namespace {
 
-const QString hostKey = QStringLiteral("dyx.service.host");
-
 QString configuredHost()
 {
-    const QVariant setting = UserDefaults::standard().value(hostKey);
+    const QVariant setting = Settings::standard().value(SettingsKey::serviceHost);
     if (setting.isValid())
         return setting.typeId() == QMetaType::QString ? setting.toString() : QString();
     return QStringLiteral(DYX_SERVICE_HOST);
 }
 
-// Read once; replaced only when the user enters a host.
-std::optional<QUrl> &configuredRoot()
+// Taken from the settings at each use, so that a host written into the file while the program runs
+// is the one the next request goes to; the file is read only when it changed.
+std::optional<QUrl> configuredRoot()
 {
-    static std::optional<QUrl> root = serviceRootFor(configuredHost());
-    return root;
+    return serviceRootFor(configuredHost());
 }
 
 } // namespace
@@ -51,21 +49,19 @@ bool hasServiceHost()
 
 bool saveServiceHost(const QString &host)
 {
-    std::optional<QUrl> root = serviceRootFor(host);
-    if (!root)
+    if (!serviceRootFor(host))
         return false;
-    UserDefaults::standard().setValue(hostKey, host);
-    configuredRoot() = std::move(root);
+    Settings::standard().setValue(SettingsKey::serviceHost, host);
     return true;
 }
 
 QUrl apiBaseURL()
 {
-    if (!configuredRoot())
+    std::optional<QUrl> api = configuredRoot();
+    if (!api)
         return QUrl();
-    QUrl api = *configuredRoot();
-    api.setPath(QStringLiteral("/api/dyx"));
-    return api;
+    api->setPath(QStringLiteral("/api/dyx"));
+    return *api;
 }
 
 QUrl webURL()
@@ -75,7 +71,7 @@ QUrl webURL()
 
 bool serviceHostPinned()
 {
-    return UserDefaults::standard().isLocked(hostKey);
+    return Settings::standard().isLocked(SettingsKey::serviceHost);
 }
 
 QString noServiceHostText()
@@ -83,12 +79,14 @@ QString noServiceHostText()
     return QStringLiteral("尚未设置考勤服务地址，请先在设置中填写服务主机");
 }
 
-QList<QSslCertificate> serviceCaCertificates()
+bool ServiceCaCertificates::refresh()
 {
-    static const QList<QSslCertificate> certificates = [] {
-        const QString path = UserDefaults::standard().value(QStringLiteral("dyx.service.caCertificates")).toString();
-        return path.isEmpty() ? QList<QSslCertificate>()
-                              : QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-    }();
-    return certificates;
+    const QString path = Settings::standard().serviceCaCertificatesPath();
+    if (m_path == path)
+        return false;
+    m_path = path;
+    m_certificates = path.isEmpty()
+                         ? QList<QSslCertificate>()
+                         : QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    return true;
 }

@@ -8,14 +8,14 @@
 #include <optional>
 
 // The one deployment setting: the service host ("host" or "host:port"), from the per-user setting
-// "dyx.service.host", else the build's default. The API and the website share it.
+// SettingsKey::serviceHost, else the build's default. The API and the website share it.
 
 // https://HOST/ for a host text that is exactly a host with an optional port; absent otherwise.
 std::optional<QUrl> serviceRootFor(const QString &host);
 
-// Whether a valid host is configured (read once, then as the user enters one).
+// Whether a valid host is configured now.
 bool hasServiceHost();
-// Saves a host the user entered and uses it from now on; false, and nothing saved, when it is not
+// Saves a host the user entered, to be used from the next request on; false, and nothing saved, when it is not
 // exactly a host with an optional port.
 bool saveServiceHost(const QString &host);
 
@@ -30,6 +30,17 @@ QUrl webURL();
 QString noServiceHostText();
 
 // The CAs to trust for the service instead of the system's, from the PEM file named by
-// "dyx.service.caCertificates"; read once. For a company whose service uses a private CA; certificate
-// checks always stay on.
-QList<QSslCertificate> serviceCaCertificates();
+// SettingsKey::serviceCaCertificates, read again when the setting names another file. For a company
+// whose service uses a private CA; certificate checks always stay on.
+class ServiceCaCertificates
+{
+public:
+    // Follows the setting; true when it named another file since the last call (or this is the first).
+    bool refresh();
+    // None: the system's CAs are trusted.
+    const QList<QSslCertificate> &certificates() const { return m_certificates; }
+
+private:
+    std::optional<QString> m_path;
+    QList<QSslCertificate> m_certificates;
+};

@@ -3,9 +3,9 @@
 #include "platform/DetachedTask.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SecretService.h"
+#include "platform/Settings.h"
 #include "platform/SleepWatcher.h"
 #include "platform/SystemClocks.h"
-#include "platform/UserDefaults.h"
 #include "platform/WebBrowser.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderLedger.h"
@@ -24,8 +24,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString usernameKey = QStringLiteral("dyx.menubar.username");
 
 QTimer *repeatingTimer(int intervalMs, QObject *owner)
 {
@@ -53,11 +51,10 @@ AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initi
       m_awakeClock(&SystemClocks::awakeMs),
       m_sinceBootClock(&SystemClocks::sinceBootMs)
 {
-    const UserDefaults defaults = UserDefaults::standard();
-    m_username = defaults.value(usernameKey).toString();
-    const QVariant enabled = defaults.value(punchRemindersEnabledKey);
-    m_remindersEnabled = enabled.typeId() == QMetaType::Bool ? enabled.toBool() : true;
-    connect(UserDefaults::events(), &UserDefaultsEvents::writeFailed, this, [this] {
+    const Settings settings = Settings::standard();
+    m_username = settings.username();
+    m_remindersEnabled = settings.punchRemindersEnabled();
+    connect(Settings::events(), &SettingsEvents::writeFailed, this, [this] {
         publish(m_message, QStringLiteral("设置无法保存到文件，本次运行中的更改在退出后会丢失"),
                 &AttendanceStore::messageChanged);
     });
@@ -240,10 +237,7 @@ void AttendanceStore::setSignedInToken(std::optional<QString> token)
 
 bool AttendanceStore::saveServiceHost(const QString &host)
 {
-    if (!::saveServiceHost(host))
-        return false;
-    m_api->setBaseURL(apiBaseURL());
-    return true;
+    return ::saveServiceHost(host);
 }
 
 void AttendanceStore::recoverFromFailure()
@@ -379,7 +373,7 @@ QCoro::Task<> AttendanceStore::login()
     publish(m_userName, result.value().user.name, &AttendanceStore::userNameChanged);
     publish(m_password, QString(), &AttendanceStore::passwordChanged);
     // The field may have been edited while waiting; what is remembered is its text now.
-    UserDefaults::standard().setValue(usernameKey, SignInText::trimmedOfWhiteSpace(m_username));
+    Settings::standard().setUsername(SignInText::trimmedOfWhiteSpace(m_username));
     [[maybe_unused]] const QCoro::Task<> saving = saveToken(*m_token);
     // Still busy: a signed-in title with no record yet would read "no data" until the fetch begins.
     co_await fetchToday();

@@ -3,7 +3,7 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderDecision.h"
 #include "reminders/PunchReminderLedger.h"
@@ -88,7 +88,7 @@ QCoro::Task<> AttendanceStore::prepareNotifications()
 void AttendanceStore::togglePunchReminders()
 {
     publish(m_remindersEnabled, !m_remindersEnabled, &AttendanceStore::remindersEnabledChanged);
-    UserDefaults::standard().setValue(punchRemindersEnabledKey, m_remindersEnabled);
+    Settings::standard().setPunchRemindersEnabled(m_remindersEnabled);
     if (m_remindersEnabled)
         startDetached(this, [](AttendanceStore &store) { return store.prepareNotifications(); });
     else

@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "platform/DetachedTask.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
 #include "views/Announcer.h"
@@ -220,7 +220,7 @@ QMenu *AttendanceMenuView::buildMoreMenu(QWidget *parent)
     connect(about, &QMenu::aboutToShow, about, [about] {
         about->clear();
         about->addAction(QStringLiteral("蓝杉杉考勤 " DYX_VERSION))->setEnabled(false);
-        const UserDefaults settings = UserDefaults::standard();
+        const Settings settings = Settings::standard();
         about->addAction(QStringLiteral("设置文件：") + settings.filePath())->setEnabled(false);
         for (const QString &system : settings.systemFilesInUse())
             about->addAction(QStringLiteral("系统设置：") + system)->setEnabled(false);

@@ -89,7 +89,7 @@ void PunchReminderLedgerTest::highestDueTargetWinsAndLowerOnesNeverFollow()
     QCOMPARE(ledger.nextTarget(atWork(), 600), 540);
     ledger.markThrough(540);
     QVERIFY(!ledger.nextTarget(atWork(), 620));
-    QCOMPARE(UserDefaults::standard().value(ledger.key).toInt(), 540);
+    QCOMPARE(Settings::standard().value(ledger.key).toInt(), 540);
 }
 
 void PunchReminderLedgerTest::keysAreSeparatePerEmployeeAndDay()
@@ -130,7 +130,7 @@ void PunchReminderLedgerTest::staleLedgerKeys()
 
 void PunchReminderLedgerTest::markingForgetsDaysOlderThanAWeek()
 {
-    const UserDefaults defaults = UserDefaults::standard();
+    const Settings defaults = Settings::standard();
     const QStringList old{"dyx.punchReminders.u1.2024-04-20", "dyx.punchReminders.u2.2024-04-30"};
     const QStringList kept{"dyx.punchReminders.u1.2024-05-01", "dyx.punchReminders.enabled", "dyx.service.host"};
     for (const QString &key : old + kept)
@@ -142,7 +142,7 @@ void PunchReminderLedgerTest::markingForgetsDaysOlderThanAWeek()
     QVERIFY(defaults.keys().contains(old.first()));
     ledger.markThrough(300);
 
-    const QVariantMap file = *UserDefaults::parse([&] {
+    const QVariantMap file = *Settings::parse([&] {
         QFile settings(m_environment.settingsPath());
         settings.open(QIODevice::ReadOnly);
         return settings.readAll();

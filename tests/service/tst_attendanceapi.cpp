@@ -36,6 +36,7 @@ private slots:
     void unknownCertificateAuthority_data();
     void unknownCertificateAuthority();
     void noServiceHost();
+    void configuredServiceFollowsTheSettings();
     void destroyingTheClientEndsCallsInFlight();
     void proxyFromTheEnvironment_data();
     void proxyFromTheEnvironment();
@@ -289,6 +290,32 @@ void AttendanceAPITest::noServiceHost()
     QVERIFY(!result.ok());
     QCOMPARE(result.error().kind, ServiceError::Kind::Setup);
     QCOMPARE(result.error().description, "尚未设置考勤服务地址，请先在设置中填写服务主机");
+}
+
+// The program's client takes the host and the CA from the settings file for each call: what is written
+// there while it runs applies to the next call.
+void AttendanceAPITest::configuredServiceFollowsTheSettings()
+{
+    StandinProcess other; // with a CA of its own
+    AttendanceAPI api;
+    m_environment.writeSettings(
+        {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
+    m_standin.setScript({{200, testData("login-success.json")}});
+    QVERIFY(awaitTask(api.login("a", "b")).ok());
+    QCOMPARE(m_standin.takeRequests().size(), 1);
+
+    m_environment.writeSettings(
+        {{"dyx.service.host", other.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
+    const Result<LoginResult> untrusted = awaitTask(api.login("a", "b"));
+    QVERIFY(!untrusted.ok());
+    QCOMPARE(untrusted.error().description, "无法与考勤服务器建立安全连接（证书不受信任或无效）");
+
+    m_environment.writeSettings({{"dyx.service.host", other.host()}, {"dyx.service.caCertificates", other.caPath()}});
+    other.setScript({{200, testData("login-success.json")}});
+    const Result<LoginResult> trusted = awaitTask(api.login("a", "b"));
+    QVERIFY2(trusted.ok(), trusted.ok() ? "" : qPrintable(trusted.error().description));
+    QCOMPARE(other.takeRequests().size(), 1);
+    QVERIFY(m_standin.takeRequests().isEmpty());
 }
 
 void AttendanceAPITest::destroyingTheClientEndsCallsInFlight()

@@ -1,6 +1,6 @@
 #include "store/AttendanceStore.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/Keychain.h"
 #include "support/Await.h"
 #include "support/StandinProcess.h"
@@ -87,9 +87,9 @@ void AttendanceStoreTest::constructionReadsTheDefaults()
     QCOMPARE(store.username(), QStringLiteral(" 王五 "));
     QVERIFY(store.remindersEnabled()); // nothing stored
 
-    UserDefaults::standard().setValue("dyx.punchReminders.enabled", false);
+    Settings::standard().setValue("dyx.punchReminders.enabled", false);
     QVERIFY(!AttendanceStore(false).remindersEnabled());
-    UserDefaults::standard().setValue("dyx.punchReminders.enabled", QStringLiteral("false")); // not a boolean
+    Settings::standard().setValue("dyx.punchReminders.enabled", QStringLiteral("false")); // not a boolean
     QVERIFY(AttendanceStore(false).remindersEnabled());
     QVERIFY(m_standin.takeRequests().isEmpty()); // without polling nothing is fetched
 }

@@ -1,6 +1,6 @@
 #include "store/AttendanceStore.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/Keychain.h"
 #include "support/Await.h"
 #include "support/StandinProcess.h"
@@ -124,7 +124,7 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QCOMPARE(store.username(), username); // the field keeps what was typed
     QVERIFY(store.password().isEmpty());
     QVERIFY(!store.isBusy());
-    QCOMPARE(UserDefaults::standard().value("dyx.menubar.username").toString(), sent);
+    QCOMPARE(Settings::standard().value("dyx.menubar.username").toString(), sent);
     QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(),
              QStringLiteral("tok-123"));
 }

@@ -1,6 +1,6 @@
 #include "store/AttendanceStore.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/Keychain.h"
 #include "support/NotificationPeerProcess.h"
 #include "support/StandinProcess.h"
@@ -65,8 +65,8 @@ void StoreRemindersTest::initTestCase()
 void StoreRemindersTest::init()
 {
     QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
-    UserDefaults::standard().setValue(ledgerKey, 0);
-    UserDefaults::standard().setValue("dyx.punchReminders.enabled", true);
+    Settings::standard().setValue(ledgerKey, 0);
+    Settings::standard().setValue("dyx.punchReminders.enabled", true);
     m_standin.takeRequests();
 }
 
@@ -91,7 +91,7 @@ void StoreRemindersTest::firstReminderAtFiveHours()
     const QList<QJsonObject> shown = peer.takeNotifications();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
     QVERIFY(store->reminderMessage().isEmpty());
 
     check(*store);
@@ -123,25 +123,25 @@ void StoreRemindersTest::reminderWaitsForTheOpenPanel()
     m_standin.setScript({{200, testData("attendance-reminder.json")}});
     check(*store);
     QVERIFY(peer.takeNotifications().isEmpty());
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0); // still due
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0); // still due
 
     store->holdReminders(false); // and closes: the next check posts
     check(*store);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
 }
 
 void StoreRemindersTest::withoutServerTheTargetStaysDue()
 {
     const auto store = startAt("16:00:00");
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0);
     QTRY_COMPARE(store->reminderMessage(), "没有找到桌面通知服务，打卡提醒无法显示。");
 
     NotificationPeerProcess peer; // a server appears: the next check posts
     check(*store);
     QVERIFY(peer.waitForNotifications(1));
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
 }
 
 void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm_data()
@@ -175,7 +175,7 @@ void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm()
         QTRY_VERIFY(!store->isBusy());
     }
     QCOMPARE(m_standin.takeRequests().size(), 1);
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0);
 
     refusing.reset();
     NotificationPeerProcess peer; // a server appears: the next regular fetch brings the reminder
@@ -183,7 +183,7 @@ void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm()
     tick(*store);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
     QCOMPARE(m_standin.takeRequests().size(), 1);
 }
 
@@ -195,7 +195,7 @@ void StoreRemindersTest::failedPostIsShown()
                 store->reminderMessage().startsWith(QStringLiteral("通知授权失败：")));
     check(*store);
     QCOMPARE(store->reminderMessage(), "打卡提醒发送失败：通知服务返回错误（org.freedesktop.DBus.Error.Failed）");
-    QCOMPARE(UserDefaults::standard().value(ledgerKey).toInt(), 0);
+    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0);
 }
 
 void StoreRemindersTest::switchPersistsAcrossRestarts()
@@ -208,8 +208,8 @@ void StoreRemindersTest::switchPersistsAcrossRestarts()
         QVERIFY(!store->remindersEnabled());
         QVERIFY(store->reminderMessage().isEmpty());
     }
-    QCOMPARE(UserDefaults::standard().value("dyx.punchReminders.enabled"), QVariant(false));
-    UserDefaults::standard().setValue(ledgerKey, 0);
+    QCOMPARE(Settings::standard().value("dyx.punchReminders.enabled"), QVariant(false));
+    Settings::standard().setValue(ledgerKey, 0);
     peer.takeNotifications();
 
     const auto restarted = startAt("16:00:00");
@@ -219,13 +219,13 @@ void StoreRemindersTest::switchPersistsAcrossRestarts()
 
     restarted->togglePunchReminders();
     QVERIFY(restarted->remindersEnabled());
-    QCOMPARE(UserDefaults::standard().value("dyx.punchReminders.enabled"), QVariant(true));
+    QCOMPARE(Settings::standard().value("dyx.punchReminders.enabled"), QVariant(true));
 }
 
 void StoreRemindersTest::restartOnTheSameDayRepeatsNothing()
 {
     NotificationPeerProcess peer;
-    UserDefaults::standard().setValue(ledgerKey, 450);
+    Settings::standard().setValue(ledgerKey, 450);
     auto store = startAt("19:30:00"); // 510 minutes: 300 and 450 were sent before the restart
     check(*store);
     QVERIFY(peer.takeNotifications().isEmpty());
@@ -241,7 +241,7 @@ void StoreRemindersTest::restartOnTheSameDayRepeatsNothing()
 void StoreRemindersTest::twoChecksRacingPostOnce()
 {
     NotificationPeerProcess peer;
-    UserDefaults::standard().setValue("dyx.punchReminders.enabled", false);
+    Settings::standard().setValue("dyx.punchReminders.enabled", false);
     const auto store = startAt("20:30:00"); // late start: only the highest target is due
     store->togglePunchReminders();
     QCoro::Task<> first = store->checkPunchReminder();

@@ -1,4 +1,4 @@
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/Keychain.h"
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"
@@ -43,13 +43,13 @@ void HostFieldTest::enteredHostIsSavedAndUsed()
 
     QTest::keyClicks(host, "bad host/");
     QTest::keyClick(host, Qt::Key_Return);
-    QVERIFY(!UserDefaults::standard().value("dyx.service.host").isValid());
+    QVERIFY(!Settings::standard().value("dyx.service.host").isValid());
     host->clear();
     QTest::keyClicks(host, " " + standin.host());
-    QVERIFY(!UserDefaults::standard().value("dyx.service.host").isValid()); // nothing half typed
+    QVERIFY(!Settings::standard().value("dyx.service.host").isValid()); // nothing half typed
     QTest::keyClicks(host, " ");
     QTest::keyClick(host, Qt::Key_Return);
-    QCOMPARE(UserDefaults::standard().value("dyx.service.host").toString(), standin.host());
+    QCOMPARE(Settings::standard().value("dyx.service.host").toString(), standin.host());
     m_host = standin.host();
 
     QTest::keyClicks(view.findChild<QLineEdit *>("accountField"), "zhang");
@@ -73,7 +73,7 @@ void HostFieldTest::hostPinnedForEveryoneIsShownReadOnly()
     file.close();
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
     const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
-    UserDefaults::standard().setValue("dyx.service.host", QStringLiteral("mine.example")); // ignored
+    Settings::standard().setValue("dyx.service.host", QStringLiteral("mine.example")); // ignored
 
     AttendanceStore store(false);
     AttendanceMenuView view(store);
@@ -82,7 +82,7 @@ void HostFieldTest::hostPinnedForEveryoneIsShownReadOnly()
     QVERIFY(field && field->isVisible());
     QVERIFY(field->isReadOnly());
     QCOMPARE(field->text(), host);
-    QCOMPARE(UserDefaults::standard().value("dyx.service.host").toString(), host);
+    QCOMPARE(Settings::standard().value("dyx.service.host").toString(), host);
 }
 
 QTEST_MAIN(HostFieldTest)

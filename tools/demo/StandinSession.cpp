@@ -1,6 +1,6 @@
 #include "StandinSession.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -25,8 +25,8 @@ bool StandinSession::start(const QString &certs)
     m_port = quint16(QJsonDocument::fromJson(m_process.readLine()).object().value("port").toInt());
     if (m_port == 0)
         return false;
-    UserDefaults::standard().setValue(QStringLiteral("dyx.service.host"), QStringLiteral("localhost:%1").arg(m_port));
-    UserDefaults::standard().setValue(QStringLiteral("dyx.service.caCertificates"), certs + QStringLiteral("/ca.pem"));
+    Settings::standard().setValue(SettingsKey::serviceHost, QStringLiteral("localhost:%1").arg(m_port));
+    Settings::standard().setValue(SettingsKey::serviceCaCertificates, certs + QStringLiteral("/ca.pem"));
     return true;
 }
 

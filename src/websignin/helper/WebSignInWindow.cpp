@@ -220,7 +220,9 @@ int WebSignInWindow::run(int handOverFd, const ProxyRules &proxies)
     auto *profile = new QWebEngineProfile(QStringLiteral("websignin"), qApp);
     makePrivate(profile->persistentStoragePath());
     makePrivate(profile->cachePath());
-    auto *window = new WebSignInWindow(profile, website, serviceCaCertificates(), handOverFd, proxies);
+    ServiceCaCertificates serviceCas;
+    serviceCas.refresh();
+    auto *window = new WebSignInWindow(profile, website, serviceCas.certificates(), handOverFd, proxies);
 
     QSocketNotifier ownerClosed(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&ownerClosed, &QSocketNotifier::activated, window, [window] {

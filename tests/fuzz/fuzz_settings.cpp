@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static QTemporaryDir folder;
     static int run = 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const std::optional<QVariantMap> read = UserDefaults::parse(bytes);
+    const std::optional<QVariantMap> read = Settings::parse(bytes);
     if (read)
-        FUZZ_CHECK(UserDefaults::parse(UserDefaults::serialize(*read)) == read);
+        FUZZ_CHECK(Settings::parse(Settings::serialize(*read)) == read);
 
     // The same file across runs, as in a program that runs on while the file is edited.
     const QString path = folder.path() + QStringLiteral("/settings.json");
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(bytes) == bytes.size());
     }
-    const UserDefaults defaults(path);
+    const Settings defaults(path);
     defaults.setValue(QStringLiteral("dyx.fuzz.run"), ++run);
 
     const QString aside = path + QStringLiteral(".broken");
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else {
         FUZZ_CHECK(!QFile::exists(aside));
     }
-    const std::optional<QVariantMap> written = UserDefaults::parse(contents(path));
+    const std::optional<QVariantMap> written = Settings::parse(contents(path));
     FUZZ_CHECK(written && written->value(QStringLiteral("dyx.fuzz.run")) == run);
     if (read) {
         for (auto it = read->cbegin(); it != read->cend(); ++it)

@@ -1,4 +1,4 @@
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include "store/AttendanceStore.h"
 #include "support/TestEnvironment.h"
@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +33,12 @@ void overwrite(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void setModified(const QString &path, timespec modified)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, modified};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 }
 
 // A tmpfs over a folder for the life of the object. Only root can mount, and only root needs one:
@@ -76,7 +86,7 @@ void fill(const QString &path)
 
 } // namespace
 
-class UserDefaultsTest : public QObject
+class SettingsTest : public QObject
 {
     Q_OBJECT
 
@@ -87,6 +97,8 @@ private slots:
     void fileDamagedWhileRunningIsRewrittenWhole();
     void noSettingsFileIsSetAside_data();
     void noSettingsFileIsSetAside();
+    void fileIsReadAgainOnlyWhenItChanged_data();
+    void fileIsReadAgainOnlyWhenItChanged();
     void systemFilesLieBeneathTheUsers();
     void damagedSystemFileIsLeftOut_data();
     void damagedSystemFileIsLeftOut();
@@ -97,9 +109,9 @@ private:
     TestEnvironment m_environment;
 };
 
-void UserDefaultsTest::valuesKeepTheirJsonTypes()
+void SettingsTest::valuesKeepTheirJsonTypes()
 {
-    const UserDefaults defaults = UserDefaults::standard();
+    const Settings defaults = Settings::standard();
     QCOMPARE(defaults.filePath(), m_environment.settingsPath());
     QVERIFY(!defaults.value("dyx.missing").isValid());
 
@@ -117,14 +129,14 @@ void UserDefaultsTest::valuesKeepTheirJsonTypes()
     QCOMPARE(defaults.value("dyx.punchReminders.u1.2024-05-06").toInt(), 450);
 }
 
-void UserDefaultsTest::brokenFileIsSetAsideNotOverwritten()
+void SettingsTest::brokenFileIsSetAsideNotOverwritten()
 {
     // A fresh file name, so this process has not looked at it yet.
     const QString path = m_environment.configHome() + QStringLiteral("/broken.json");
     overwrite(path, "{\"dyx.menubar.username\": \"half-written");
     overwrite(path + QStringLiteral(".broken"), "an earlier damaged file");
 
-    const UserDefaults defaults(path);
+    const Settings defaults(path);
     QVERIFY(!defaults.value("dyx.menubar.username").isValid());
     defaults.setValue("dyx.menubar.username", QStringLiteral("new"));
 
@@ -133,7 +145,7 @@ void UserDefaultsTest::brokenFileIsSetAsideNotOverwritten()
     QCOMPARE(defaults.value("dyx.menubar.username").toString(), QStringLiteral("new"));
 }
 
-void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole_data()
+void SettingsTest::fileDamagedWhileRunningIsRewrittenWhole_data()
 {
     QTest::addColumn<QByteArray>("damage");
     QTest::addColumn<bool>("readFirst");
@@ -143,12 +155,12 @@ void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole_data()
     QTest::newRow("binary") << QByteArray("\xff\xfe\x00{", 4) << false;
 }
 
-void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole()
+void SettingsTest::fileDamagedWhileRunningIsRewrittenWhole()
 {
     QFETCH(QByteArray, damage);
     QFETCH(bool, readFirst);
     const QString path = m_environment.configHome() + QStringLiteral("/running-%1.json").arg(QTest::currentDataTag());
-    const UserDefaults defaults(path);
+    const Settings defaults(path);
     const QVariantMap known{{"dyx.service.host", QStringLiteral("attendance.example:8443")},
                             {"dyx.service.caCertificates", QStringLiteral("/etc/ca.pem")},
                             {"dyx.menubar.username", QStringLiteral("张三")},
@@ -169,7 +181,7 @@ void UserDefaultsTest::fileDamagedWhileRunningIsRewrittenWhole()
     QCOMPARE(contents(path + QStringLiteral(".broken.2")), damage);
 }
 
-void UserDefaultsTest::noSettingsFileIsSetAside_data()
+void SettingsTest::noSettingsFileIsSetAside_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("FIFO") << "fifo"; // would block a reader for good
@@ -179,11 +191,11 @@ void UserDefaultsTest::noSettingsFileIsSetAside_data()
 
 // Something other than a small regular file in the settings' place is damaged: the program neither
 // hangs on it nor reads it whole, and keeps what it knows.
-void UserDefaultsTest::noSettingsFileIsSetAside()
+void SettingsTest::noSettingsFileIsSetAside()
 {
     QFETCH(QString, kind);
     const QString path = m_environment.configHome() + QStringLiteral("/odd-%1.json").arg(kind);
-    const UserDefaults defaults(path);
+    const Settings defaults(path);
     defaults.setValue("dyx.menubar.username", QStringLiteral("张三"));
 
     QVERIFY(QFile::remove(path));
@@ -204,7 +216,55 @@ void UserDefaultsTest::noSettingsFileIsSetAside()
 
 // Settings an administrator sets for everyone: the user's file wins key by key, except for the keys a
 // system file pins; the first system folder wins over the later ones; nothing is written there.
-void UserDefaultsTest::systemFilesLieBeneathTheUsers()
+void SettingsTest::fileIsReadAgainOnlyWhenItChanged_data()
+{
+    QTest::addColumn<bool>("settled"); // changed long before it was read
+    QTest::addColumn<QByteArray>("edit");
+    QTest::addColumn<bool>("replaced"); // a new file in its place rather than the same one rewritten
+    QTest::addColumn<bool>("sameTime");
+    QTest::addColumn<bool>("seen");
+
+    // The same size, inode and time: nothing tells the edit, so it is not read.
+    QTest::newRow("nothing changed") << true << QByteArray(R"({"k": "bb"})") << false << true << false;
+    QTest::newRow("size") << true << QByteArray(R"({"k": "bbb"})") << false << true << true;
+    QTest::newRow("inode") << true << QByteArray(R"({"k": "bb"})") << true << true << true;
+    QTest::newRow("modification time") << true << QByteArray(R"({"k": "bb"})") << false << false << true;
+    // Within the clock tick of the look before, an edit may keep the time: read again.
+    QTest::newRow("nothing changed, just after a change")
+        << false << QByteArray(R"({"k": "bb"})") << false << true << true;
+}
+
+void SettingsTest::fileIsReadAgainOnlyWhenItChanged()
+{
+    QFETCH(bool, settled);
+    QFETCH(QByteArray, edit);
+    QFETCH(bool, replaced);
+    QFETCH(bool, sameTime);
+    QFETCH(bool, seen);
+
+    const QString path = m_environment.configHome() + QStringLiteral("/stamp ") + QTest::currentDataTag();
+    overwrite(path, R"({"k": "aa"})");
+    if (settled)
+        setModified(path, {std::time(nullptr) - 3600, 0});
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    const Settings settings(path);
+    QCOMPARE(settings.value("k").toString(), QStringLiteral("aa"));
+
+    if (replaced) {
+        overwrite(path + QStringLiteral(".new"), edit);
+        QCOMPARE(std::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(),
+                             QFile::encodeName(path).constData()),
+                 0);
+    } else {
+        overwrite(path, edit);
+    }
+    setModified(path, sameTime ? before.st_mtim : timespec{before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec});
+    QCOMPARE(settings.value("k").toString(),
+             seen ? QJsonDocument::fromJson(edit)["k"].toString() : QStringLiteral("aa"));
+}
+
+void SettingsTest::systemFilesLieBeneathTheUsers()
 {
     QTemporaryDir first, second;
     const QString firstFile = first.filePath("dyx-attendance/settings.json");
@@ -219,9 +279,9 @@ void UserDefaultsTest::systemFilesLieBeneathTheUsers()
 
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(first.path() + ':' + second.path()));
     const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
-    QCOMPARE(UserDefaults::standard().systemFilesInUse(), (QStringList{firstFile, secondFile}));
+    QCOMPARE(Settings::standard().systemFilesInUse(), (QStringList{firstFile, secondFile}));
 
-    const UserDefaults defaults(own, {firstFile, secondFile});
+    const Settings defaults(own, {firstFile, secondFile});
     QCOMPARE(defaults.value("dyx.service.host").toString(), "mine.example");               // the user's
     QCOMPARE(defaults.value("dyx.punchReminders.enabled"), QVariant(false));               // the first system file's
     QCOMPARE(defaults.value("dyx.menubar.username").toString(), "default");                // the second's
@@ -235,7 +295,7 @@ void UserDefaultsTest::systemFilesLieBeneathTheUsers()
     QVERIFY(!QFileInfo::exists(firstFile + QStringLiteral(".broken")));
 }
 
-void UserDefaultsTest::damagedSystemFileIsLeftOut_data()
+void SettingsTest::damagedSystemFileIsLeftOut_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("not JSON") << "text";
@@ -243,7 +303,7 @@ void UserDefaultsTest::damagedSystemFileIsLeftOut_data()
     QTest::newRow("just over 1 MiB") << "over";
 }
 
-void UserDefaultsTest::damagedSystemFileIsLeftOut()
+void SettingsTest::damagedSystemFileIsLeftOut()
 {
     QFETCH(QString, kind);
     QTemporaryDir folder;
@@ -258,21 +318,21 @@ void UserDefaultsTest::damagedSystemFileIsLeftOut()
     }
     const QString own = m_environment.configHome() + QStringLiteral("/beside-%1.json").arg(kind);
     overwrite(own, R"({"dyx.service.host": "mine.example"})");
-    const UserDefaults defaults(own, {system});
+    const Settings defaults(own, {system});
     QCOMPARE(defaults.value("dyx.service.host").toString(), "mine.example");
     QVERIFY(!defaults.isLocked("dyx.service.host"));
     QVERIFY(defaults.systemFilesInUse().isEmpty());
     QVERIFY(QFileInfo::exists(system) && !QFileInfo::exists(system + QStringLiteral(".broken")));
 }
 
-void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept_data()
+void SettingsTest::failedWriteIsReportedOnceAndValuesKept_data()
 {
     QTest::addColumn<bool>("full");
     QTest::newRow("read-only folder") << false;
     QTest::newRow("full folder") << true;
 }
 
-void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept()
+void SettingsTest::failedWriteIsReportedOnceAndValuesKept()
 {
     QFETCH(bool, full);
     if (geteuid() != 0)
@@ -283,7 +343,7 @@ void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept()
     if (!mount.isMounted())
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + mount.error()));
 
-    const UserDefaults defaults = UserDefaults::standard();
+    const Settings defaults = Settings::standard();
     defaults.setValue("dyx.menubar.username", QStringLiteral("张三"));
     defaults.setValue("dyx.punchReminders.enabled", true);
     const QByteArray before = contents(defaults.filePath());
@@ -294,7 +354,7 @@ void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept()
 
     AttendanceStore store(false, std::nullopt);
     QVERIFY(store.remindersEnabled());
-    QSignalSpy failures(UserDefaults::events(), &UserDefaultsEvents::writeFailed);
+    QSignalSpy failures(Settings::events(), &SettingsEvents::writeFailed);
     store.togglePunchReminders(); // the switch in the status item's menu
     QCOMPARE(failures.size(), 1);
     QCOMPARE(store.message(), QStringLiteral("设置无法保存到文件，本次运行中的更改在退出后会丢失"));
@@ -318,5 +378,5 @@ void UserDefaultsTest::failedWriteIsReportedOnceAndValuesKept()
     QCOMPARE(stored.value("dyx.punchReminders.enabled"), QJsonValue(false));
 }
 
-QTEST_GUILESS_MAIN(UserDefaultsTest)
-#include "tst_userdefaults.moc"
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "tst_settings.moc"

@@ -1,4 +1,4 @@
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include "platform/WholeFile.h"
 
@@ -10,14 +10,47 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <variant>
 
+#include <sys/stat.h>
+
 namespace {
+
+// What tells one version of a file from another without reading it.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// File systems stamp a write with a clock tick (a few milliseconds, two seconds on FAT): a change within
+// the tick of the one before keeps its time, so a stamp tells changes apart only once it is older.
+constexpr std::int64_t stampSettlesNs = 2'000'000'000;
+
+// Missing, as readSmallFile tells it, saves opening the file; any other refusal is left for it to tell.
+std::variant<FileStamp, FileRefusal> stampOf(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? FileRefusal::Missing : FileRefusal::Unreadable;
+    return FileStamp{status.st_dev, status.st_ino, status.st_size,
+                     std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
 
 // What the process knows of one file.
 struct KnownFile
 {
+    // The file's stamp when it was last read or written, kept only once it had settled: while the file
+    // still has it, the file holds `bytes`.
+    std::optional<FileStamp> stamp;
     QVariantMap values;
     // The file's bytes as last read or written; absent while the file on disk is not ours (never
     // read, set aside, or a write failed), so it is checked again.
@@ -27,10 +60,51 @@ struct KnownFile
     bool writeFailing = false;
 };
 
+// What the process knows of every file, shared by every Settings for the same file, so that a value
+// one part of the program writes is what the others read. One table for the process rather than one
+// handed down: the store, the reminder ledger, the service host and the sign-in helper each read it.
+struct KnownFiles
+{
+    QHash<QString, KnownFile> files;
+    SettingsEvents events;
+};
+
+KnownFiles &knownFiles()
+{
+    static KnownFiles known;
+    return known;
+}
+
 KnownFile &knownFile(const QString &path)
 {
-    static QHash<QString, KnownFile> files;
-    return files[path];
+    return knownFiles().files[path];
+}
+
+bool unchanged(const KnownFile &known, const std::variant<FileStamp, FileRefusal> &stamp)
+{
+    const auto *now = std::get_if<FileStamp>(&stamp);
+    return known.stamp && now && *now == *known.stamp;
+}
+
+// The file's bytes, not opened when its stamp told that nothing is there.
+std::variant<QByteArray, FileRefusal> readUnlessMissing(const QString &path,
+                                                        const std::variant<FileStamp, FileRefusal> &stamp)
+{
+    const auto *refusal = std::get_if<FileRefusal>(&stamp);
+    if (refusal && *refusal == FileRefusal::Missing)
+        return FileRefusal::Missing;
+    return readSmallFile(path);
+}
+
+void noteStamp(KnownFile &known, const std::variant<FileStamp, FileRefusal> &stamp)
+{
+    const std::int64_t nowNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const auto *taken = std::get_if<FileStamp>(&stamp);
+    known.stamp.reset();
+    if (taken && taken->modifiedNs + stampSettlesNs < nowNs)
+        known.stamp = *taken;
 }
 
 // Keeps a damaged file for the user to inspect, never replacing an earlier one.
@@ -54,12 +128,14 @@ bool write(const QString &path, const QByteArray &bytes)
 
 void store(const QString &path, KnownFile &known)
 {
-    const QByteArray bytes = UserDefaults::serialize(known.values);
+    const QByteArray bytes = Settings::serialize(known.values);
     const bool written = !known.blocked && write(path, bytes);
-    if (written)
+    known.stamp.reset();
+    if (written) {
         known.bytes = bytes;
-    else if (!known.writeFailing)
-        emit UserDefaults::events()->writeFailed(path);
+        noteStamp(known, stampOf(path));
+    } else if (!known.writeFailing)
+        emit Settings::events()->writeFailed(path);
     known.writeFailing = !written;
 }
 
@@ -67,19 +143,26 @@ void store(const QString &path, KnownFile &known)
 KnownFile &current(const QString &path)
 {
     KnownFile &known = knownFile(path);
-    const std::variant<QByteArray, FileRefusal> read = readSmallFile(path);
+    const std::variant<FileStamp, FileRefusal> stamp = stampOf(path);
+    if (unchanged(known, stamp))
+        return known;
+    known.stamp.reset();
+    const std::variant<QByteArray, FileRefusal> read = readUnlessMissing(path, stamp);
     if (const auto *refusal = std::get_if<FileRefusal>(&read); refusal && *refusal == FileRefusal::Missing)
         return known; // nothing to take over; the next write brings back what is known
     const QByteArray *bytes = std::get_if<QByteArray>(&read);
     // A blank file holds nothing to take over or to keep.
-    if (bytes && (*bytes == known.bytes || bytes->trimmed().isEmpty()))
+    if (bytes && (*bytes == known.bytes || bytes->trimmed().isEmpty())) {
+        noteStamp(known, stamp);
         return known;
+    }
 
     // A FIFO, a device or a huge file is no settings file: damaged, like one that is not JSON.
-    if (const std::optional<QVariantMap> values = bytes ? UserDefaults::parse(*bytes) : std::nullopt) {
+    if (const std::optional<QVariantMap> values = bytes ? Settings::parse(*bytes) : std::nullopt) {
         known.values = *values;
         known.bytes = *bytes;
         known.blocked = false;
+        noteStamp(known, stamp);
         return known;
     }
     known.bytes.reset();
@@ -90,7 +173,6 @@ KnownFile &current(const QString &path)
     return known;
 }
 
-const QString lockedKey = QStringLiteral("dyx.admin.locked");
 const QString settingsFile = QStringLiteral("/dyx-attendance/settings.json");
 
 // A system-wide file as it is on disk now: its values, or none when it is missing or damaged. Never
@@ -98,7 +180,11 @@ const QString settingsFile = QStringLiteral("/dyx-attendance/settings.json");
 const QVariantMap *systemValues(const QString &path)
 {
     KnownFile &known = knownFile(path);
-    const std::variant<QByteArray, FileRefusal> read = readSmallFile(path);
+    const std::variant<FileStamp, FileRefusal> stamp = stampOf(path);
+    if (unchanged(known, stamp))
+        return known.blocked ? nullptr : &known.values;
+    known.stamp.reset();
+    const std::variant<QByteArray, FileRefusal> read = readUnlessMissing(path, stamp);
     const QByteArray *bytes = std::get_if<QByteArray>(&read);
     if (!bytes) {
         const bool missing = std::get<FileRefusal>(read) == FileRefusal::Missing;
@@ -110,18 +196,19 @@ const QVariantMap *systemValues(const QString &path)
     }
     if (*bytes != known.bytes) {
         known.bytes = *bytes;
-        const std::optional<QVariantMap> values = UserDefaults::parse(*bytes);
+        const std::optional<QVariantMap> values = Settings::parse(*bytes);
         known.blocked = !values;
         known.values = values.value_or(QVariantMap());
         if (known.blocked)
             std::fprintf(stderr, "dyx-attendance: %s is damaged, left out\n", qPrintable(path));
     }
+    noteStamp(known, stamp);
     return known.blocked ? nullptr : &known.values;
 }
 
 QStringList lockedKeys(const QVariantMap &values)
 {
-    const QVariant locked = values.value(lockedKey);
+    const QVariant locked = values.value(SettingsKey::adminLocked);
     if (locked.typeId() != QMetaType::QVariantList)
         return {};
     QStringList keys;
@@ -134,12 +221,12 @@ QStringList lockedKeys(const QVariantMap &values)
 
 } // namespace
 
-UserDefaults::UserDefaults(QString filePath, QStringList systemFilePaths)
+Settings::Settings(QString filePath, QStringList systemFilePaths)
     : m_filePath(std::move(filePath)), m_systemFilePaths(std::move(systemFilePaths))
 {
 }
 
-UserDefaults UserDefaults::standard()
+Settings Settings::standard()
 {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QStringList system;
@@ -147,10 +234,10 @@ UserDefaults UserDefaults::standard()
         if (folder != configHome)
             system.append(folder + settingsFile);
     }
-    return UserDefaults(configHome + settingsFile, system);
+    return Settings(configHome + settingsFile, system);
 }
 
-bool UserDefaults::isLocked(const QString &key) const
+bool Settings::isLocked(const QString &key) const
 {
     for (const QString &path : m_systemFilePaths) {
         const QVariantMap *values = systemValues(path);
@@ -160,7 +247,7 @@ bool UserDefaults::isLocked(const QString &key) const
     return false;
 }
 
-QStringList UserDefaults::systemFilesInUse() const
+QStringList Settings::systemFilesInUse() const
 {
     QStringList inUse;
     for (const QString &path : m_systemFilePaths) {
@@ -170,13 +257,12 @@ QStringList UserDefaults::systemFilesInUse() const
     return inUse;
 }
 
-UserDefaultsEvents *UserDefaults::events()
+SettingsEvents *Settings::events()
 {
-    static UserDefaultsEvents events;
-    return &events;
+    return &knownFiles().events;
 }
 
-QVariant UserDefaults::value(const QString &key) const
+QVariant Settings::value(const QString &key) const
 {
     QVariant system;
     for (const QString &path : m_systemFilePaths) {
@@ -190,19 +276,19 @@ QVariant UserDefaults::value(const QString &key) const
     return own.isValid() ? own : system;
 }
 
-void UserDefaults::setValue(const QString &key, const QVariant &value) const
+void Settings::setValue(const QString &key, const QVariant &value) const
 {
     KnownFile &known = current(m_filePath);
     known.values.insert(key, value);
     store(m_filePath, known);
 }
 
-QStringList UserDefaults::keys() const
+QStringList Settings::keys() const
 {
     return current(m_filePath).values.keys();
 }
 
-void UserDefaults::remove(const QStringList &keys) const
+void Settings::remove(const QStringList &keys) const
 {
     KnownFile &known = current(m_filePath);
     qsizetype removed = 0;
@@ -212,7 +298,7 @@ void UserDefaults::remove(const QStringList &keys) const
         store(m_filePath, known);
 }
 
-std::optional<QVariantMap> UserDefaults::parse(const QByteArray &text)
+std::optional<QVariantMap> Settings::parse(const QByteArray &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text);
     if (!document.isObject())
@@ -220,7 +306,33 @@ std::optional<QVariantMap> UserDefaults::parse(const QByteArray &text)
     return document.object().toVariantMap();
 }
 
-QByteArray UserDefaults::serialize(const QVariantMap &values)
+QByteArray Settings::serialize(const QVariantMap &values)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(values)).toJson(QJsonDocument::Indented);
+}
+
+QString Settings::username() const
+{
+    return value(SettingsKey::username).toString();
+}
+
+void Settings::setUsername(const QString &username) const
+{
+    setValue(SettingsKey::username, username);
+}
+
+bool Settings::punchRemindersEnabled() const
+{
+    const QVariant enabled = value(SettingsKey::punchRemindersEnabled);
+    return enabled.typeId() == QMetaType::Bool ? enabled.toBool() : true;
+}
+
+void Settings::setPunchRemindersEnabled(bool enabled) const
+{
+    setValue(SettingsKey::punchRemindersEnabled, enabled);
+}
+
+QString Settings::serviceCaCertificatesPath() const
+{
+    return value(SettingsKey::serviceCaCertificates).toString();
 }
