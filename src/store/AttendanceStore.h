@@ -4,6 +4,7 @@
 #include "service/Keychain.h"
 #include "service/ServiceRecords.h"
 #include "store/ClockStep.h"
+#include "store/TokenKeeper.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -16,24 +17,27 @@
 
 class AttendanceAPI;
 class AttendanceNotifications;
+class DayFetcher;
 class FeishuLoginController;
 class QTimer;
+class ReminderScheduler;
 
 // The one object that holds the application's state: the sign-in, today's record, the form fields and
-// the reminder switch. Views read its properties, listen to their signals and call its actions; every
-// assignment to a property is announced, followed by the general changed().
+// the reminder switch. Views read its properties, call its actions and re-read what they show on
+// changed(): every assignment marks the store changed, and one changed() goes out per turn of the event
+// loop however many properties that turn assigned.
 class AttendanceStore : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(std::optional<QString> token READ token NOTIFY tokenChanged)
-    Q_PROPERTY(std::optional<AttendanceDay> day READ day NOTIFY dayChanged)
-    Q_PROPERTY(QString userName READ userName NOTIFY userNameChanged)
-    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(std::optional<QString> token READ token NOTIFY changed)
+    Q_PROPERTY(std::optional<AttendanceDay> day READ day NOTIFY changed)
+    Q_PROPERTY(QString userName READ userName NOTIFY changed)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(bool remindersEnabled READ remindersEnabled NOTIFY remindersEnabledChanged)
-    Q_PROPERTY(QString reminderMessage READ reminderMessage NOTIFY reminderMessageChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY changed)
+    Q_PROPERTY(bool remindersEnabled READ remindersEnabled NOTIFY changed)
+    Q_PROPERTY(QString reminderMessage READ reminderMessage NOTIFY changed)
 
 public:
     using Clock = std::function<QDateTime()>;
@@ -78,7 +82,7 @@ public:
     // Takes what the keychain holds: the token, or a message saying why it could not be read.
     void applyStoredToken(const Keychain::Reading &reading);
     // For a reader beside the tray program: signing out then changes nothing in the keychain.
-    void leaveKeychainAlone() { m_writesKeychain = false; }
+    void leaveKeychainAlone();
 
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
@@ -99,7 +103,7 @@ public:
     // Posts the punch-out reminder that is due, if any; run every 5 seconds and after each refresh.
     QCoro::Task<> checkPunchReminder();
     // While the panel is open no reminder pops up over it: a due reminder waits until it closes.
-    void holdReminders(bool held) { m_remindersHeld = held; }
+    void holdReminders(bool held);
 
     // After a task of the store ended by an unexpected failure: leaves the busy states and says so in
     // the message line, so that refreshes, reminders and sign-ins go on.
@@ -114,15 +118,8 @@ public:
     void quit() const;
 
 signals:
-    void tokenChanged();
-    void dayChanged();
-    void userNameChanged();
-    void isBusyChanged();
+    // At once with each assignment, unlike changed(): the panel says each message aloud.
     void messageChanged();
-    void usernameChanged();
-    void passwordChanged();
-    void remindersEnabledChanged();
-    void reminderMessageChanged();
     void changed();
     // After a resume, a wall clock that was set, or the day's turn: whatever was timed from the wall
     // clock is timed again.
@@ -136,6 +133,7 @@ private slots:
     void catchUpWithClock();
 
 private:
+    void startPolling();
     // Arms the title's timer for the next turn of the title with the clock, or stops it when none is due.
     void scheduleTitleChange();
     void scheduleDayTurn();
@@ -143,14 +141,13 @@ private:
     // already scheduled stands.
     void scheduleRefresh(qint64 delayMs);
     ClockReading readClocks() const;
-    qint64 sinceBootMs() const { return m_sinceBootClock(); }
-    // How long ago the last successful refresh completed; absent before the first and after a sign-out.
-    std::optional<qint64> recordAgeMs() const;
     QCoro::Task<> prepareNotifications();
     // A line that says what just happened, not how things are: it goes again after a few seconds or with
     // the next sign-out, unless something else took its place.
     void showPassingNotice(const QString &text);
     void clearPassingNotice();
+    // Runs what the token keeper says an event calls for.
+    void follow(const TokenKeeping::Step &step);
     QCoro::Task<> restoreToken(Keychain::Prompting prompting);
     QCoro::Task<> saveToken(QString token);
     QCoro::Task<> deleteToken(std::optional<QString> token, bool refused);
@@ -159,14 +156,17 @@ private:
     void setSignedInToken(std::optional<QString> token);
     void acceptFeishuToken(const QString &token);
     void closeFeishuLogin();
-    // Assigns an observable property and announces it.
+    // Assigns an observable property and marks the store changed.
     template <typename T>
-    void publish(T &property, T value, void (AttendanceStore::*notify)())
+    void publish(T &property, T value)
     {
         property = std::move(value);
-        emit(this->*notify)();
-        emit changed();
+        markChanged();
     }
+    void publishMessage(QString message);
+    // Queues the one changed() of this turn of the event loop, unless it is queued already.
+    void markChanged();
+    void announceChange();
     void applyAttendance(const AttendanceResponse &response, const QString &date);
     // Fetches today's record, busy from its start, or from the sign-in that it follows, to its end.
     QCoro::Task<> fetchToday();
@@ -183,33 +183,22 @@ private:
     QString m_password;
     bool m_remindersEnabled = true;
     QString m_reminderMessage;
+    bool m_changePending = false;
     AttendanceAPI *m_api; // a child, so calls in flight are aborted only after this store is gone
+    TokenKeeper *m_keeper;
+    DayFetcher *m_fetcher;
     QTimer *m_ticker = nullptr;
     QTimer *m_titleTimer = nullptr;                 // only while polling
     FeishuLoginController *m_feishuLogin = nullptr; // the open web sign-in
-    std::optional<qint64> m_lastRefresh;            // on the since-boot clock
-    std::optional<qint64> m_lastFetchStart;         // on the since-boot clock
-    int m_transportFailures = 0;                    // fetches in a row that failed in transit
-    QTimer *m_refreshTimer = nullptr;               // a fetch of the store's own (retry, resume, network, new day)
     QTimer *m_dayTurnTimer = nullptr;               // Shanghai midnight
     ClockReading m_lastClockReading;
     QString m_lastCheckedDay;
-    QTimer *m_reminderTimer = nullptr;
     AttendanceNotifications *m_notifications = nullptr; // only while polling
+    ReminderScheduler *m_reminders = nullptr;           // only while polling
     QString m_reminderUserId;
-    // The fetch whose due reminder could not be shown: it is not fetched again for it.
-    std::optional<qint64> m_undeliveredRecord;
-    bool m_isNotifying = false;
-    bool m_remindersHeld = false;
     QString m_passingNotice;
     QTimer *m_passingNoticeTimer = nullptr; // made with the first passing notice
     Clock m_clock;
     ElapsedClock m_awakeClock;
-    ElapsedClock m_sinceBootClock;
     bool m_hasElapsedClocks = false; // given apart from the wall clock
-    bool m_writesKeychain = true;
-    bool m_tokenUnread = false;      // the keychain has not answered yet, or could not be read
-    bool m_keychainDeclined = false; // the user said no in a dialog of the keychain while it was read
-    bool m_isRestoringToken = false;
-    quint64 m_signInChanges = 0; // counts sign-ins and sign-outs, so late keychain answers know their place
 };

@@ -3,40 +3,74 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
+#include "platform/NetworkReachability.h"
+#include "platform/SecretService.h"
+#include "platform/SleepWatcher.h"
+#include "reminders/AttendanceNotifications.h"
+#include "reminders/ReminderScheduler.h"
+#include "store/DayFetcher.h"
 #include "store/MenuTitle.h"
 #include "store/RefreshRhythm.h"
 #include "worktime/ChinaCalendar.h"
 
 #include <QTimer>
 
+using TokenKeeping::Event;
+
+void AttendanceStore::startPolling()
+{
+    // The keychain may wait for the user in its own dialog: the token comes when it answers.
+    publish(m_token, std::optional<QString>());
+    const TokenKeeping::Step firstRead = m_keeper->handle({.kind = Event::Kind::Started});
+    SecretService::watchForService(this, [this] { follow(m_keeper->handle({.kind = Event::Kind::ServiceAppeared})); });
+    m_notifications = new AttendanceNotifications(this);
+    m_fetcher->startScheduling([this] { startDetached(this, [](AttendanceStore &store) { return store.refresh(); }); });
+    m_reminders = new ReminderScheduler(
+        *m_notifications,
+        [this] {
+            // First, so that a check after a resume never decides on the clocks of before it.
+            checkClocks();
+            startDetached(this, [](AttendanceStore &store) { return store.checkPunchReminder(); });
+        },
+        this);
+    m_ticker = new QTimer(this);
+    m_ticker->setTimerType(Qt::PreciseTimer);
+    m_ticker->setInterval(int(RefreshRhythm::tickMs));
+    m_ticker->start();
+    connect(m_ticker, &QTimer::timeout, this, &AttendanceStore::tick);
+    m_dayTurnTimer = new QTimer(this);
+    m_dayTurnTimer->setSingleShot(true);
+    m_dayTurnTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_dayTurnTimer, &QTimer::timeout, this, &AttendanceStore::checkClocks);
+    m_lastClockReading = readClocks();
+    m_lastCheckedDay = dayFormatter().string(now());
+    scheduleDayTurn();
+    connect(new SleepWatcher(this), &SleepWatcher::resumed, this, &AttendanceStore::catchUpWithClock);
+    connect(new NetworkReachability(this), &NetworkReachability::cameOnline, this, [this] { scheduleRefresh(0); });
+    // The title turns with the worked minute, not when the ticker next comes round. Every announcement,
+    // its own included, arms it afresh from the wall clock: its timer's clock stands still while the
+    // computer sleeps.
+    m_titleTimer = new QTimer(this);
+    m_titleTimer->setSingleShot(true);
+    m_titleTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_titleTimer, &QTimer::timeout, this, &AttendanceStore::markChanged);
+    connect(this, &AttendanceStore::changed, this, &AttendanceStore::scheduleTitleChange);
+    follow(firstRead);
+}
+
 void AttendanceStore::tick()
 {
-    emit changed(); // time-dependent texts such as the title are read again
-    // A keychain that was locked or did not answer may have been opened since: ask it again, without
-    // its unlock dialog, which the user has already answered or left once, and without any dialog once
-    // the user has said no in one.
-    if (m_tokenUnread && !m_isRestoringToken)
-        startDetached(this, [](AttendanceStore &store) {
-            return store.restoreToken(store.m_keychainDeclined ? Keychain::Prompting::Never
-                                                               : Keychain::Prompting::AccessOnly);
-        });
+    markChanged(); // time-dependent texts such as the title are read again
+    follow(m_keeper->handle({.kind = Event::Kind::Ticked}));
     checkClocks();
-    const std::optional<qint64> age = recordAgeMs();
-    if (!m_token || m_isBusy || (age && *age < RefreshRhythm::refetchAfterMs))
+    if (!m_token || m_isBusy || !m_fetcher->isDue())
         return;
     scheduleRefresh(0);
 }
 
 ClockReading AttendanceStore::readClocks() const
 {
-    return {now().toMSecsSinceEpoch(), m_awakeClock(), m_sinceBootClock()};
-}
-
-std::optional<qint64> AttendanceStore::recordAgeMs() const
-{
-    if (!m_lastRefresh)
-        return std::nullopt;
-    return sinceBootMs() - *m_lastRefresh;
+    return {now().toMSecsSinceEpoch(), m_awakeClock(), m_fetcher->sinceBootMs()};
 }
 
 void AttendanceStore::checkClocks()
@@ -61,7 +95,7 @@ void AttendanceStore::catchUpWithClock()
     m_lastCheckedDay = dayFormatter().string(now());
     scheduleDayTurn();
     // Recomputed at once: a record of an earlier day reads as one to be checked, never as today's.
-    emit changed();
+    markChanged();
     emit clockJumped();
     scheduleRefresh(0);
 }
@@ -77,14 +111,8 @@ void AttendanceStore::scheduleDayTurn()
 
 void AttendanceStore::scheduleRefresh(qint64 delayMs)
 {
-    if (!m_refreshTimer || !m_token)
-        return;
-    const std::optional<qint64> sincePrevious =
-        m_lastFetchStart ? std::optional<qint64>(sinceBootMs() - *m_lastFetchStart) : std::nullopt;
-    const qint64 delay = RefreshRhythm::spacedDelayMs(delayMs, sincePrevious);
-    if (m_refreshTimer->isActive() && m_refreshTimer->remainingTime() <= delay)
-        return;
-    m_refreshTimer->start(std::chrono::milliseconds(delay));
+    if (m_token)
+        m_fetcher->schedule(delayMs);
 }
 
 void AttendanceStore::scheduleTitleChange()
@@ -105,7 +133,7 @@ void AttendanceStore::setClock(Clock clock)
     m_clock = std::move(clock);
     if (!m_hasElapsedClocks) {
         m_awakeClock = [wall = m_clock] { return wall().toMSecsSinceEpoch(); };
-        m_sinceBootClock = m_awakeClock;
+        m_fetcher->setSinceBootClock(m_awakeClock);
     }
     // A new clock is a new start, not a jump.
     m_lastClockReading = readClocks();
@@ -120,6 +148,6 @@ void AttendanceStore::setElapsedClocks(ElapsedClock awake, ElapsedClock sinceBoo
 {
     m_hasElapsedClocks = true;
     m_awakeClock = std::move(awake);
-    m_sinceBootClock = std::move(sinceBoot);
+    m_fetcher->setSinceBootClock(std::move(sinceBoot));
     m_lastClockReading = readClocks();
 }

@@ -5,11 +5,14 @@
 #include "platform/DetachedTask.h"
 #include "platform/Settings.h"
 #include "reminders/AttendanceNotifications.h"
-#include "reminders/PunchReminderDecision.h"
 #include "reminders/PunchReminderLedger.h"
+#include "reminders/ReminderScheduler.h"
+#include "store/DayFetcher.h"
 
 #include <QPointer>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -17,55 +20,46 @@ constexpr int passingNoticeMs = 8000;
 
 } // namespace
 
-#include <limits>
-
 QCoro::Task<> AttendanceStore::checkPunchReminder()
 {
-    if (!m_notifications || m_remindersHeld)
+    if (!m_reminders)
         co_return;
-    const QDateTime at = now();
-    std::optional<PunchReminderLedger> ledger;
-    if (!m_reminderUserId.isEmpty() && m_day)
-        ledger.emplace(m_reminderUserId, m_day->date);
-    const PunchReminder::Decision decision =
-        PunchReminder::decide({.enabled = m_remindersEnabled,
-                               .busy = m_isBusy,
-                               .notifying = m_isNotifying,
-                               .signedIn = m_token.has_value(),
-                               .message = m_message,
-                               .recordAgeMs = recordAgeMs().value_or(std::numeric_limits<qint64>::max()),
-                               .employee = m_reminderUserId,
-                               .day = m_day,
-                               .worked = workedMinutes(at),
-                               .remindedThrough = ledger ? ledger->remindedThrough() : 0,
-                               .undelivered = m_lastRefresh && m_undeliveredRecord == m_lastRefresh});
-    switch (decision.step) {
-    case PunchReminder::Decision::Step::Nothing:
-        co_return;
-    case PunchReminder::Decision::Step::FetchFirst:
-        co_await refresh(); // its own closing check posts, with the fresh record
-        co_return;
-    case PunchReminder::Decision::Step::Post:
-        break;
-    }
-
-    m_isNotifying = true;
-    const std::optional<qint64> record = m_lastRefresh;
     const QPointer<AttendanceStore> self(this);
-    const auto sent = co_await m_notifications->sendReminder(decision.target, ledger->key + QLatin1Char('.') +
-                                                                                  QString::number(decision.target));
+    using Kind = ReminderScheduler::Outcome::Kind;
+    // Named before the co_await: g++ 12 destroys a temporary inside one twice.
+    ReminderScheduler::Situation situation{
+        .inputs = {.enabled = m_remindersEnabled,
+                   .busy = m_isBusy,
+                   .signedIn = m_token.has_value(),
+                   .message = m_message,
+                   .recordAgeMs = m_fetcher->recordAgeMs().value_or(std::numeric_limits<qint64>::max()),
+                   .employee = m_reminderUserId,
+                   .day = m_day,
+                   .worked = workedMinutes(now())},
+        .record = m_fetcher->lastRefresh()};
+    const ReminderScheduler::Outcome outcome = co_await m_reminders->check(std::move(situation));
     if (!self)
         co_return;
-    if (!sent.ok() || !sent.value())
-        m_undeliveredRecord = record;
-    if (!sent.ok()) {
-        publish(m_reminderMessage, QStringLiteral("打卡提醒发送失败：") + sent.error().description,
-                &AttendanceStore::reminderMessageChanged);
-    } else if (sent.value()) {
-        ledger->markThrough(decision.target);
-        publish(m_reminderMessage, QString(), &AttendanceStore::reminderMessageChanged);
+    switch (outcome.kind) {
+    case Kind::Nothing:
+    case Kind::NotShown:
+        co_return;
+    case Kind::FetchFirst:
+        co_await refresh(); // its own closing check posts, with the fresh record
+        co_return;
+    case Kind::Failed:
+        publish(m_reminderMessage, QStringLiteral("打卡提醒发送失败：") + outcome.failure);
+        co_return;
+    case Kind::Shown:
+        publish(m_reminderMessage, QString());
+        co_return;
     }
-    m_isNotifying = false;
+}
+
+void AttendanceStore::holdReminders(bool held)
+{
+    if (m_reminders)
+        m_reminders->hold(held);
 }
 
 QCoro::Task<> AttendanceStore::prepareNotifications()
@@ -82,17 +76,17 @@ QCoro::Task<> AttendanceStore::prepareNotifications()
     else if (!permitted.value())
         // No notification server on the bus; a Linux desktop has no permission setting to point to.
         text = QStringLiteral("没有找到桌面通知服务，打卡提醒无法显示。");
-    publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
+    publish(m_reminderMessage, text);
 }
 
 void AttendanceStore::togglePunchReminders()
 {
-    publish(m_remindersEnabled, !m_remindersEnabled, &AttendanceStore::remindersEnabledChanged);
+    publish(m_remindersEnabled, !m_remindersEnabled);
     Settings::standard().setPunchRemindersEnabled(m_remindersEnabled);
     if (m_remindersEnabled)
         startDetached(this, [](AttendanceStore &store) { return store.prepareNotifications(); });
     else
-        publish(m_reminderMessage, QString(), &AttendanceStore::reminderMessageChanged);
+        publish(m_reminderMessage, QString());
 }
 
 QCoro::Task<> AttendanceStore::testPunchNotification()
@@ -112,7 +106,7 @@ QCoro::Task<> AttendanceStore::testPunchNotification()
         showPassingNotice(QStringLiteral("测试通知已交给系统。"));
         co_return;
     }
-    publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
+    publish(m_reminderMessage, text);
 }
 
 void AttendanceStore::showPassingNotice(const QString &text)
@@ -124,7 +118,7 @@ void AttendanceStore::showPassingNotice(const QString &text)
         connect(m_passingNoticeTimer, &QTimer::timeout, this, &AttendanceStore::clearPassingNotice);
     }
     m_passingNotice = text;
-    publish(m_reminderMessage, text, &AttendanceStore::reminderMessageChanged);
+    publish(m_reminderMessage, text);
     m_passingNoticeTimer->start();
 }
 
@@ -133,6 +127,6 @@ void AttendanceStore::clearPassingNotice()
     if (m_passingNoticeTimer)
         m_passingNoticeTimer->stop();
     if (!m_passingNotice.isEmpty() && m_reminderMessage == m_passingNotice)
-        publish(m_reminderMessage, QString(), &AttendanceStore::reminderMessageChanged);
+        publish(m_reminderMessage, QString());
     m_passingNotice.clear();
 }

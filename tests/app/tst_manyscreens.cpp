@@ -161,6 +161,8 @@ void ManyScreensTest::signIn(AttendanceMenuBarApp &app)
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
     app.store().setUsername(QStringLiteral("zhang"));
     app.store().setPassword(QStringLiteral("pw"));
+    // The form shows the store's fields once it announces them.
+    QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
     QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
     QTRY_VERIFY(app.store().day());
     QTRY_VERIFY(panel.width() > signedOut.width() && panel.height() > signedOut.height());

@@ -379,8 +379,11 @@ void MenuBarAppTest::enterSignsInFromEitherField()
     QVERIFY(QTest::qWaitForWindowActive(&panel));
     auto *password = panel.findChild<QLineEdit *>("passwordField");
     QTest::keyClicks(panel.focusWidget(), "zhang"); // opened on the account
-    if (passwordTyped)
+    if (passwordTyped) {
         QTest::keyClicks(password, "pw");
+        // The form follows the store once it announces the fields.
+        QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
+    }
     m_standin.takeRequests();
     m_standin.setScript({{200, testData("login-success.json"), 300}, {200, testData("attendance-at-work.json"), 300}});
     QWidget *start = panel.findChild<QWidget *>(from);
@@ -476,7 +479,7 @@ void MenuBarAppTest::panelSpeaksAsADialogOfTheDay()
     QCOMPARE(panel->role(), QAccessible::Dialog);
     QCOMPARE(panel->text(QAccessible::Name), "蓝杉杉考勤 已打卡 5时30分");
     app->store().logout();
-    QCOMPARE(panel->text(QAccessible::Name), "蓝杉杉考勤 考勤 登录");
+    QTRY_COMPARE(panel->text(QAccessible::Name), "蓝杉杉考勤 考勤 登录");
     QAccessible::removeFactory(&PanelWindow::accessibleAsDialog);
 }
 
@@ -542,6 +545,8 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
     app.store().setUsername(QStringLiteral("zhang"));
     app.store().setPassword(QStringLiteral("pw"));
+    // The form shows the store's fields once it announces them.
+    QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
     QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
     QTRY_VERIFY(app.store().day());
     QTRY_COMPARE(panel.width(), 480);
@@ -633,6 +638,8 @@ void MenuBarAppTest::panelScrollsOnAShortScreen()
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
     app.store().setUsername(QStringLiteral("zhang"));
     app.store().setPassword(QStringLiteral("pw"));
+    // The form shows the store's fields once it announces them.
+    QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
     QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
     QTRY_VERIFY(app.store().day());
 

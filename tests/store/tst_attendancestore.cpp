@@ -97,8 +97,8 @@ void AttendanceStoreTest::constructionReadsTheDefaults()
 void AttendanceStoreTest::refreshAsksForTheShanghaiDay()
 {
     auto store = signedInStore(QStringLiteral("tok-1"));
-    QSignalSpy busy(store.get(), &AttendanceStore::isBusyChanged);
-    QSignalSpy changed(store.get(), &AttendanceStore::changed);
+    QList<bool> busy; // as each changed() finds it
+    connect(store.get(), &AttendanceStore::changed, store.get(), [&] { busy << store->isBusy(); });
 
     refreshWith(*store, testData("attendance-today.json"));
 
@@ -106,9 +106,7 @@ void AttendanceStoreTest::refreshAsksForTheShanghaiDay()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(QJsonDocument::fromJson(requests.first().body).object().value("date").toString(), "2024-05-07");
     QCOMPARE(requests.first().header("Authorization"), "Bearer tok-1");
-    QCOMPARE(busy.size(), 2);
-    QVERIFY(!store->isBusy());
-    QVERIFY(changed.size() >= 4);
+    QTRY_COMPARE(busy, (QList<bool>{true, false}));
     QVERIFY(store->message().isEmpty());
 }
 

@@ -88,7 +88,7 @@ void PollingTest::tickFetchesSixtySecondsAfterTheLastSuccess()
 
     m_now = fetchedAt.addMSecs(59'900);
     tick(*store);
-    QCOMPARE(changed.size(), 1); // the announcement happens on every tick
+    QTRY_COMPARE(changed.size(), 1); // the announcement happens on every tick
     QVERIFY(m_standin.takeRequests().isEmpty());
 
     m_now = fetchedAt.addSecs(60);

@@ -54,6 +54,8 @@ void HostFieldTest::enteredHostIsSavedAndUsed()
 
     QTest::keyClicks(view.findChild<QLineEdit *>("accountField"), "zhang");
     QTest::keyClicks(view.findChild<QLineEdit *>("passwordField"), "demo");
+    // The form follows the store once it announces the fields.
+    QTRY_VERIFY(view.findChild<QPushButton *>("loginButton")->isEnabled());
     QTest::mouseClick(view.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(store.token().has_value(), 10000);
     QCOMPARE(store.message(), QString());

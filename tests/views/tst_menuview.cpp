@@ -158,7 +158,9 @@ void MenuViewTest::signedOutPanel()
     QVERIFY(!view.findChild<DayDashboard *>());
     save(view, "signed-out");
 
+    QSignalSpy changed(&store, &AttendanceStore::changed);
     store.setUsername(QStringLiteral("zhang")); // as the next opening finds it after a failed sign-in
+    QVERIFY(changed.wait());
     view.hide();
     view.show();
     QCOMPARE(view.focusWidget(), part<QLineEdit>(view, "passwordField"));
@@ -180,7 +182,7 @@ void MenuViewTest::signedInPanel()
     save(view, "signed-in-at-work");
 
     store->logout(); // back to the form, width and footer together
-    QCOMPARE(view.width(), 380);
+    QTRY_COMPARE(view.width(), 380);
     QVERIFY(part<QPushButton>(view, "feishuButton")->isVisible());
     QVERIFY(!part<QToolButton>(view, "refreshButton")->isEnabled());
 }
@@ -194,7 +196,7 @@ void MenuViewTest::loginWhileBusyAndAfterAFailure()
     QTest::keyClicks(part<QLineEdit>(view, "passwordField"), "pw");
     QCOMPARE(store.username(), "zhang");
     auto *login = part<QPushButton>(view, "loginButton");
-    QVERIFY(login->isEnabled());
+    QTRY_VERIFY(login->isEnabled());
 
     m_standin.setScript({{200, R"({"isSucc":false,"err":{"message":"账号或密码错误"}})", 400}});
     QTest::mouseClick(login, Qt::LeftButton);
@@ -419,7 +421,7 @@ void MenuViewTest::syncStatusAndNoDataLine()
 
     m_standin.setScript({{500, {}, 400}});
     [[maybe_unused]] auto task = store->refresh();
-    QCOMPARE(text(view, "syncStatus"), "同步中…");
+    QTRY_COMPARE(text(view, "syncStatus"), "同步中…");
     QVERIFY(!part<QLabel>(view, "noData")->isVisible());
     QTRY_COMPARE(text(view, "syncStatus"), "同步失败");
     QVERIFY(part<QLabel>(view, "noData")->isVisible());
