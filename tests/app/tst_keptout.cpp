@@ -2,6 +2,7 @@
 #include "app/PanelWindow.h"
 #include "app/SingleInstance.h"
 #include "service/Keychain.h"
+#include "support/PublishedStatus.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
@@ -9,11 +10,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,7 +42,6 @@ private slots:
 
 private:
     static QStringList keptOutFiles(qint64 pid);
-    static QString publishedClass();
     // Runs xdotool on the X server of DISPLAY; its output, or absent when it failed.
     static std::optional<QString> xdotool(const QStringList &arguments);
 
@@ -90,22 +86,6 @@ QStringList KeptOutTest::keptOutFiles(qint64 pid)
     return found;
 }
 
-QString KeptOutTest::publishedClass()
-{
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(SingleInstance::busName(), SingleInstance::objectPath(),
-                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << SingleInstance::busName() << QStringLiteral("Status");
-    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(get, 2000);
-    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 3000))
-        return {};
-    const QDBusMessage reply = pending.reply();
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    const QString text = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
-    return QJsonDocument::fromJson(text.toUtf8()).object().value("class").toString();
-}
-
 std::optional<QString> KeptOutTest::xdotool(const QStringList &arguments)
 {
     QProcess process;
@@ -133,7 +113,7 @@ void KeptOutTest::trayProgramMapsNothingKeptOut()
     tray.start(QStringLiteral(DYX_ATTENDANCE_PATH), {});
     QVERIFY(!watcher.waitForEvent("registered").isEmpty());
     // A loaded machine can take seconds to start and read the keyring.
-    QVERIFY(QTest::qWaitFor([] { return publishedClass() == "signed-out"; }, 30000));
+    QVERIFY(QTest::qWaitFor([] { return publishedStatus().value("class").toString() == "signed-out"; }, 30000));
 
     watcher.activate(600, 10);
     std::optional<QString> panel;
@@ -155,7 +135,7 @@ void KeptOutTest::trayProgramMapsNothingKeptOut()
     QVERIFY(xdotool({"key", "Return"}));
     QVERIFY(QTest::qWaitFor(
         [] {
-            const QString state = publishedClass();
+            const QString state = publishedStatus().value("class").toString();
             return !state.isEmpty() && state != "signed-out" && state != "syncing";
         },
         30000));

@@ -7,6 +7,7 @@
 #include "service/Keychain.h"
 #include "store/MenuTitle.h"
 #include "support/Await.h"
+#include "support/PublishedStatus.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
@@ -20,9 +21,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusVariant>
 #include <QFileInfo>
 #include <QIcon>
 #include <QJsonDocument>
@@ -97,7 +95,6 @@ private:
     // Ends it as a log-out does; true when it ended cleanly (exit status 0).
     static bool endTrayProgram(QProcess &tray);
     // The status line the running tray program publishes on the bus; empty when there is none.
-    static QJsonObject publishedStatus();
     QString runStatusLine(const QStringList &arguments);
     static QByteArray todaysRecord(const QDateTime &now);
     // The next line of a following status line whose class is `expectedClass`, skipping others.
@@ -829,22 +826,6 @@ bool MenuBarAppTest::endTrayProgram(QProcess &tray)
     tray.terminate(); // SIGTERM
     return QTest::qWaitFor([&] { return tray.state() == QProcess::NotRunning; }, 20000) &&
            tray.exitStatus() == QProcess::NormalExit && tray.exitCode() == 0;
-}
-
-QJsonObject MenuBarAppTest::publishedStatus()
-{
-    QDBusMessage get =
-        QDBusMessage::createMethodCall(SingleInstance::busName(), SingleInstance::objectPath(),
-                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << SingleInstance::busName() << QStringLiteral("Status");
-    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(get, 2000);
-    if (!QTest::qWaitFor([&] { return pending.isFinished(); }, 3000))
-        return {};
-    const QDBusMessage reply = pending.reply();
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return {};
-    const QString text = reply.arguments().constFirst().value<QDBusVariant>().variant().toString();
-    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 QByteArray MenuBarAppTest::todaysRecord(const QDateTime &now)

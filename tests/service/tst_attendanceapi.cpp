@@ -369,12 +369,8 @@ void AttendanceAPITest::proxyFromTheEnvironment()
     QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().description));
     QCOMPARE(m_standin.takeRequests().first().header("Authorization"), "Bearer tok");
     const QList<ConnectProxy::Seen> seen = proxy.takeSeen();
-    QStringList targets;
-    for (const ConnectProxy::Seen &connect : seen)
-        targets.append(connect.target);
     // Qt sends the credentials once the proxy asks for them, on a second CONNECT.
-    targets.removeDuplicates();
-    QCOMPARE(targets, throughProxy ? QStringList{m_standin.host()} : QStringList{});
+    QCOMPARE(ConnectProxy::targetsOf(seen), throughProxy ? QStringList{m_standin.host()} : QStringList{});
     if (QTest::currentDataTag() == QLatin1String("credentials"))
         QVERIFY(seen.last().withCredentials);
 }

@@ -145,8 +145,7 @@ void ProxyChoiceTest::desktopProxySetting()
     QVERIFY(portal.waitForFinished(5000));
     QVERIFY(QTest::qWaitFor([] { return !portalOnTheBus(); }, 5000));
     QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().description));
-    QStringList targets = proxy.takeTargets();
-    QCOMPARE(targets, throughProxy ? QStringList{m_standin.host()} : QStringList{});
+    QCOMPARE(proxy.takeTargets(), throughProxy ? QStringList{m_standin.host()} : QStringList{});
 }
 
 // The lookup waits a few seconds at most, and the program goes on meanwhile.

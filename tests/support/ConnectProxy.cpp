@@ -40,11 +40,12 @@ void ConnectProxy::requireCredentials(const QString &user, const QString &passwo
     m_expectedAuthorization = "Basic " + (user + u':' + password).toUtf8().toBase64();
 }
 
-QStringList ConnectProxy::takeTargets()
+QStringList ConnectProxy::targetsOf(const QList<Seen> &seen)
 {
     QStringList targets;
-    for (const Seen &seen : takeSeen())
-        targets.append(seen.target);
+    for (const Seen &one : seen)
+        targets.append(one.target);
+    targets.removeDuplicates();
     return targets;
 }
 

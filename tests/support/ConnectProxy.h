@@ -31,7 +31,10 @@ public:
     void requireCredentials(const QString &user, const QString &password);
     // The CONNECTs seen since the last call.
     QList<Seen> takeSeen() { return std::exchange(m_seen, {}); }
-    QStringList takeTargets();
+    QStringList takeTargets() { return targetsOf(takeSeen()); }
+    // The hosts the CONNECTs named, each once, in the order first seen (a client that is asked for
+    // credentials sends its CONNECT again).
+    static QStringList targetsOf(const QList<Seen> &seen);
 
 private:
     void serve(QTcpSocket *client);

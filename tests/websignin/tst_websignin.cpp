@@ -618,11 +618,7 @@ void WebSignInTest::websiteLoadsThroughTheProxy()
     QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<ConnectProxy::Seen> seen = proxy.takeSeen();
-    QStringList targets;
-    for (const ConnectProxy::Seen &connect : seen)
-        targets.append(connect.target);
-    targets.removeDuplicates();
-    QCOMPARE(targets, throughProxy ? QStringList{m_standin.host()} : QStringList{});
+    QCOMPARE(ConnectProxy::targetsOf(seen), throughProxy ? QStringList{m_standin.host()} : QStringList{});
     if (throughProxy)
         QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](const ConnectProxy::Seen &s) { return s.withCredentials; }));
 }
