@@ -1,6 +1,7 @@
 #include "platform/WebBrowser.h"
 
 #include <QCoroProcess>
+#include <QCoroSignal>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,7 +27,7 @@ QCoro::Task<bool> WebBrowser::open(QUrl url)
     opener->setArguments({url.toString(QUrl::FullyEncoded)});
     if (!co_await qCoro(*opener).start(QIODevice::ReadOnly, openerAnswer))
         co_return false;
-    if (!co_await qCoro(*opener).waitForFinished(openerAnswer)) {
+    if (!co_await qCoro(opener.get(), &QProcess::finished, std::chrono::milliseconds(openerAnswer))) {
         // Left to run; it goes when it ends.
         QProcess *const running = opener.release();
         QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
