@@ -49,7 +49,8 @@ void FocusRing::fit()
     }
     // The control's area as the panel sees it, even when it lies inside other parts.
     const QRect area(m_control->mapTo(parentWidget(), QPoint(0, 0)), m_control->size());
-    setGeometry(area.adjusted(-width, -width, width, width));
+    const int outside = width + gap;
+    setGeometry(area.adjusted(-outside, -outside, outside, outside));
     raise();
     show();
     update();

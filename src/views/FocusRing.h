@@ -18,6 +18,8 @@ public:
     QWidget *surrounded() const { return m_control; }
 
     static constexpr int width = 2;
+    // Between the control and the ring, so that a control drawn to its edges (a figure) stays clear of it.
+    static constexpr int gap = 2;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
