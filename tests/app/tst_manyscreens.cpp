@@ -2,6 +2,7 @@
 #include "app/PanelWindow.h"
 #include "app/SingleInstance.h"
 #include "service/Keychain.h"
+#include "support/PanelSignIn.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
 #include "support/TestEnvironment.h"
@@ -158,13 +159,7 @@ void ManyScreensTest::signIn(AttendanceMenuBarApp &app)
 {
     PanelWindow &panel = app.panel();
     const QSize signedOut = panel.size();
-    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
-    app.store().setUsername(QStringLiteral("zhang"));
-    app.store().setPassword(QStringLiteral("pw"));
-    // The form shows the store's fields once it announces them.
-    QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
-    QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
-    QTRY_VERIFY(app.store().day());
+    QVERIFY(signInThroughTheForm(panel, app.store(), m_standin));
     QTRY_VERIFY(panel.width() > signedOut.width() && panel.height() > signedOut.height());
 }
 

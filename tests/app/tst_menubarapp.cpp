@@ -7,6 +7,7 @@
 #include "service/Keychain.h"
 #include "store/MenuTitle.h"
 #include "support/Await.h"
+#include "support/PanelSignIn.h"
 #include "support/PublishedStatus.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"
@@ -539,13 +540,7 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
     QCOMPARE(panel.width(), 380);
     const int signedOutHeight = panel.height();
 
-    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
-    app.store().setUsername(QStringLiteral("zhang"));
-    app.store().setPassword(QStringLiteral("pw"));
-    // The form shows the store's fields once it announces them.
-    QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
-    QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
-    QTRY_VERIFY(app.store().day());
+    QVERIFY(signInThroughTheForm(panel, app.store(), m_standin));
     QTRY_COMPARE(panel.width(), 480);
     QVERIFY(panel.height() > signedOutHeight);
     QVERIFY2(QTest::qWaitFor(placed), qPrintable(where()));
@@ -632,13 +627,7 @@ void MenuBarAppTest::panelScrollsOnAShortScreen()
     });
     QTRY_COMPARE(QGuiApplication::primaryScreen()->availableGeometry(), workArea);
 
-    m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
-    app.store().setUsername(QStringLiteral("zhang"));
-    app.store().setPassword(QStringLiteral("pw"));
-    // The form shows the store's fields once it announces them.
-    QTRY_VERIFY(panel.findChild<QPushButton *>("loginButton")->isEnabled());
-    QTest::mouseClick(panel.findChild<QPushButton *>("loginButton"), Qt::LeftButton);
-    QTRY_VERIFY(app.store().day());
+    QVERIFY(signInThroughTheForm(panel, app.store(), m_standin));
 
     // Whole on the screen, as the X server has it; the content keeps its width and scrolls to its end.
     QTRY_VERIFY(workArea.contains(windowGeometry(quint32(panel.winId()))) &&
