@@ -5,7 +5,7 @@
 //   bench_panel_open ITEM_SERVICE PID [REOPENS]
 // Prints "first open: N ms" and "again: N ms" (the median of the later opens).
 
-#include "platform/XcbReplies.h"
+#include "platform/look/XcbReplies.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

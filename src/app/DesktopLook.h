@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DesktopColorScheme.h"
+#include "platform/look/DesktopColorScheme.h"
 
 #include <QString>
 #include <QStringView>

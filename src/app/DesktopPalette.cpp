@@ -1,8 +1,8 @@
 #include "app/DesktopPalette.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/WatchedFile.h"
-#include "platform/XSettingsWatcher.h"
+#include "platform/files/WatchedFile.h"
+#include "platform/look/XSettingsWatcher.h"
 #include "views/PanelStyle.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/DesktopLook.h"
-#include "platform/DesktopColorScheme.h"
-#include "platform/DesktopPaletteFile.h"
+#include "platform/look/DesktopColorScheme.h"
+#include "platform/look/DesktopPaletteFile.h"
 
 #include <QObject>
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "app/DisplaySession.h"
 
-#include "platform/XcbReplies.h"
+#include "platform/look/XcbReplies.h"
 
 #include <QCursor>
 #include <QGuiApplication>

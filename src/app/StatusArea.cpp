@@ -1,7 +1,7 @@
 #include "app/StatusArea.h"
 
 #include "app/DisplaySession.h"
-#include "platform/DBusMenu.h"
+#include "platform/statusitem/DBusMenu.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

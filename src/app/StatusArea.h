@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/StatusNotifierItem.h"
+#include "platform/statusitem/StatusNotifierItem.h"
 #include "views/UserActions.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "app/StatusLine.h"
 
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 #include "store/AttendanceState.h"
 #include "store/AttendanceStore.h"
 #include "worktime/DaySnapshot.h"

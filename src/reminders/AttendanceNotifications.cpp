@@ -1,7 +1,7 @@
 #include "reminders/AttendanceNotifications.h"
 
 #include "config.h"
-#include "platform/DesktopNotifications.h"
+#include "platform/notifications/DesktopNotifications.h"
 #include "worktime/WorkingDay.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 #include "service/AttendanceDay.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "service/ProxyChoice.h"
 
-#include "platform/DesktopProxyResolver.h"
+#include "platform/portal/DesktopProxyResolver.h"
 
 QCoro::Task<ProxyRules> proxyRulesFor(QUrl url, QProcessEnvironment environment)
 {

@@ -1,7 +1,7 @@
 #include "service/ServiceHost.h"
 
 #include "config.h"
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 
 namespace {
 

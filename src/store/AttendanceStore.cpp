@@ -1,9 +1,9 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/Settings.h"
-#include "platform/SystemClocks.h"
 #include "platform/WebBrowser.h"
+#include "platform/session/SystemClocks.h"
+#include "platform/settings/Settings.h"
 #include "reminders/PunchReminderLedger.h"
 #include "reminders/ReminderScheduler.h"
 #include "service/AttendanceAPI.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/secrets/Keychain.h"
 #include "service/AttendanceDay.h"
-#include "service/Keychain.h"
 #include "service/ServiceRecords.h"
 #include "store/ClockStep.h"
 #include "store/TokenKeeper.h"

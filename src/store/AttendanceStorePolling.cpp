@@ -3,9 +3,9 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/NetworkReachability.h"
-#include "platform/SecretService.h"
-#include "platform/SleepWatcher.h"
+#include "platform/secrets/SecretService.h"
+#include "platform/session/NetworkReachability.h"
+#include "platform/session/SleepWatcher.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/ReminderScheduler.h"
 #include "store/DayFetcher.h"

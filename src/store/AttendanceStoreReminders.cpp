@@ -3,7 +3,7 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 #include "reminders/AttendanceNotifications.h"
 #include "reminders/PunchReminderLedger.h"
 #include "reminders/ReminderScheduler.h"

@@ -3,7 +3,7 @@
 #include "store/AttendanceStore.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 #include "service/AttendanceAPI.h"
 #include "store/DayFetcher.h"
 #include "store/SignInText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 
 #include <QCoroTask>
 #include <QObject>

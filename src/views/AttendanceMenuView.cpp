@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "platform/DetachedTask.h"
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 #include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
 #include "views/Announcer.h"

@@ -1,7 +1,7 @@
 #include "views/PanelStyle.h"
 
 #include "config.h"
-#include "platform/ProgramFiles.h"
+#include "platform/files/ProgramFiles.h"
 
 #include <QApplication>
 #include <QFontDatabase>

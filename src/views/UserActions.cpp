@@ -1,7 +1,7 @@
 #include "views/UserActions.h"
 
 #include "platform/DetachedTask.h"
-#include "platform/LoginAutostart.h"
+#include "platform/autostart/LoginAutostart.h"
 #include "store/AttendanceStore.h"
 
 const QList<QList<UserAction>> &userActionGroups()

@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "platform/DetachedTask.h"
-#include "platform/ProgramFiles.h"
+#include "platform/files/ProgramFiles.h"
 #include "service/ProxyChoice.h"
 #include "service/ServiceHost.h"
 #include "service/TransportErrors.h"

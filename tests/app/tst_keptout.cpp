@@ -1,7 +1,7 @@
 #include "app/AttendanceMenuBarApp.h"
 #include "app/PanelWindow.h"
 #include "app/SingleInstance.h"
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 #include "support/PublishedStatus.h"
 #include "support/StandinProcess.h"
 #include "support/StatusWatcherProcess.h"

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/DesktopColorScheme.h"
+#include "platform/look/DesktopColorScheme.h"
 
 #include <QDBusVariant>
 

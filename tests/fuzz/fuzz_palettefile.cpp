@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/DesktopPaletteFile.h"
+#include "platform/look/DesktopPaletteFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

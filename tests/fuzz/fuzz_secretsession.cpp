@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/SecretCipher.h"
+#include "platform/secrets/SecretCipher.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

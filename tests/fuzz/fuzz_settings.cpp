@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 
 #include <QDir>
 #include <QFile>

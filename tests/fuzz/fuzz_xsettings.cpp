@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/XSettingsBlob.h"
+#include "platform/look/XSettingsBlob.h"
 
 #include <QColor>
 

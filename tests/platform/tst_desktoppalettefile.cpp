@@ -1,4 +1,4 @@
-#include "platform/DesktopPaletteFile.h"
+#include "platform/look/DesktopPaletteFile.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "platform/LoginAutostart.h"
+#include "platform/autostart/LoginAutostart.h"
 
 #include <QDir>
 #include <QFile>

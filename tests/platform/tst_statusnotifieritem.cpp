@@ -1,6 +1,6 @@
-#include "platform/StatusNotifierItem.h"
+#include "platform/statusitem/StatusNotifierItem.h"
 
-#include "platform/DBusMenu.h"
+#include "platform/statusitem/DBusMenu.h"
 #include "support/StatusWatcherProcess.h"
 
 #include <QCoreApplication>

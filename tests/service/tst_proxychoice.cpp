@@ -1,6 +1,6 @@
 #include "service/AttendanceAPI.h"
 
-#include "platform/DesktopPortal.h"
+#include "platform/portal/DesktopPortal.h"
 #include "support/Await.h"
 #include "support/ConnectProxy.h"
 #include "support/StandinProcess.h"

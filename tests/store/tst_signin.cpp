@@ -1,7 +1,7 @@
 #include "store/AttendanceStore.h"
 
-#include "platform/Settings.h"
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
+#include "platform/settings/Settings.h"
 #include "support/Await.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 #include "store/AttendanceStore.h"
 
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 #include "support/LogindProcess.h"
 #include "support/StandinProcess.h"
 #include "support/TestClocks.h"

@@ -3,7 +3,7 @@
 
 #include "store/AttendanceStore.h"
 
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 #include "support/Await.h"
 #include "support/SecretServicePeerProcess.h"
 #include "support/StandinProcess.h"

@@ -25,8 +25,8 @@
 // client dismisses one. It quits when stdin closes.
 
 #include "PeerChannel.h"
-#include "platform/SecretCipher.h"
-#include "platform/SecretWire.h"
+#include "platform/secrets/SecretCipher.h"
+#include "platform/secrets/SecretWire.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -1,6 +1,6 @@
 #include "SecretServicePeerProcess.h"
 
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "support/X11Windows.h"
 
-#include "platform/XcbReplies.h"
+#include "platform/look/XcbReplies.h"
 
 #include <xcb/xcb.h>
 

@@ -7,7 +7,7 @@
 // closes.
 
 #include "PeerChannel.h"
-#include "platform/XcbReplies.h"
+#include "platform/look/XcbReplies.h"
 #include "support/XSettingsWriter.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "platform/Settings.h"
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
+#include "platform/settings/Settings.h"
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 #include "app/DesktopPalette.h"
 #include "config.h"
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 #include "service/ServiceHost.h"
 #include "store/AttendanceStore.h"
 #include "support/StandinProcess.h"

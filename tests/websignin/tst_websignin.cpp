@@ -1,6 +1,6 @@
 #include "store/AttendanceStore.h"
 
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 #include "service/TransportErrors.h"
 #include "support/Await.h"
 #include "support/ConnectProxy.h"

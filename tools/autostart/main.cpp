@@ -2,7 +2,7 @@
 // /etc/xdg/autostart, made from the desktop entry as the program makes a user's, but hidden: an
 // administrator turns it on for everyone with Hidden=false.
 
-#include "platform/LoginAutostart.h"
+#include "platform/autostart/LoginAutostart.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "StandinSession.h"
 
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

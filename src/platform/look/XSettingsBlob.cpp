@@ -1,4 +1,4 @@
-#include "platform/XSettingsBlob.h"
+#include "platform/look/XSettingsBlob.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "platform/NetworkReachability.h"
+#include "platform/session/NetworkReachability.h"
 
 #include <QNetworkInformation>
 

@@ -1,4 +1,4 @@
-#include "platform/DesktopNotifications.h"
+#include "platform/notifications/DesktopNotifications.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "platform/DesktopProxyResolver.h"
+#include "platform/portal/DesktopProxyResolver.h"
 
-#include "platform/DesktopPortal.h"
+#include "platform/portal/DesktopPortal.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>

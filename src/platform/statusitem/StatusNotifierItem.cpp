@@ -1,7 +1,7 @@
-#include "platform/StatusNotifierItem.h"
+#include "platform/statusitem/StatusNotifierItem.h"
 
-#include "platform/DBusMenu.h"
-#include "platform/StatusNotifierItemAdaptor.h"
+#include "platform/statusitem/DBusMenu.h"
+#include "platform/statusitem/StatusNotifierItemAdaptor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

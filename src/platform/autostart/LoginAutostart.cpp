@@ -1,7 +1,7 @@
-#include "platform/LoginAutostart.h"
+#include "platform/autostart/LoginAutostart.h"
 
 #include "config.h"
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "service/Keychain.h"
+#include "platform/secrets/Keychain.h"
 
 #include <QCoroSignal>
 #include <QObject>

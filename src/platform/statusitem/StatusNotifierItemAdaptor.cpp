@@ -1,6 +1,6 @@
-#include "platform/StatusNotifierItemAdaptor.h"
+#include "platform/statusitem/StatusNotifierItemAdaptor.h"
 
-#include "platform/StatusNotifierItem.h"
+#include "platform/statusitem/StatusNotifierItem.h"
 
 #include <QDBusMetaType>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "platform/IniGroup.h"
+#include "platform/look/IniGroup.h"
 
 QHash<QString, QString> readIniGroup(QByteArrayView text, QStringView group)
 {

@@ -1,4 +1,4 @@
-#include "platform/DBusMenu.h"
+#include "platform/statusitem/DBusMenu.h"
 
 #include <QDBusMetaType>
 

@@ -1,6 +1,6 @@
-#include "platform/DesktopPaletteFile.h"
+#include "platform/look/DesktopPaletteFile.h"
 
-#include "platform/IniGroup.h"
+#include "platform/look/IniGroup.h"
 
 #include <QStandardPaths>
 

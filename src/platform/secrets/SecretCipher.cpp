@@ -1,4 +1,4 @@
-#include "platform/SecretCipher.h"
+#include "platform/secrets/SecretCipher.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XSettingsBlob.h"
+#include "platform/look/XSettingsBlob.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>

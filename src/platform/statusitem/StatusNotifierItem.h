@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PrivateIconTheme.h"
+#include "platform/statusitem/PrivateIconTheme.h"
 
 #include <QDBusServiceWatcher>
 #include <QImage>

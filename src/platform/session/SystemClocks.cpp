@@ -1,4 +1,4 @@
-#include "platform/SystemClocks.h"
+#include "platform/session/SystemClocks.h"
 
 #include <time.h>
 

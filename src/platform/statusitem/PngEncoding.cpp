@@ -1,4 +1,4 @@
-#include "platform/PngEncoding.h"
+#include "platform/statusitem/PngEncoding.h"
 
 #include <QImage>
 #include <QtEndian>

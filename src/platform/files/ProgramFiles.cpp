@@ -1,4 +1,4 @@
-#include "platform/ProgramFiles.h"
+#include "platform/files/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/SecretWire.h"
+#include "platform/secrets/SecretWire.h"
 
 QDBusArgument &operator<<(QDBusArgument &argument, const WireSecret &secret)
 {

@@ -1,8 +1,8 @@
-#include "platform/PrivateIconTheme.h"
+#include "platform/statusitem/PrivateIconTheme.h"
 
 #include "config.h"
-#include "platform/PngEncoding.h"
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
+#include "platform/statusitem/PngEncoding.h"
 
 #include <QCoreApplication>
 #include <QDir>

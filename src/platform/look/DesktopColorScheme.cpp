@@ -1,6 +1,6 @@
-#include "platform/DesktopColorScheme.h"
+#include "platform/look/DesktopColorScheme.h"
 
-#include "platform/DesktopPortal.h"
+#include "platform/portal/DesktopPortal.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>

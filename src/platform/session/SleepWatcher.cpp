@@ -1,4 +1,4 @@
-#include "platform/SleepWatcher.h"
+#include "platform/session/SleepWatcher.h"
 
 #include <QDBusConnection>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SecretService.h"
+#include "platform/secrets/SecretService.h"
 
 #include <QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "platform/XSettingsWatcher.h"
+#include "platform/look/XSettingsWatcher.h"
 
-#include "platform/XcbReplies.h"
+#include "platform/look/XcbReplies.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "platform/SecretService.h"
+#include "platform/secrets/SecretService.h"
 
-#include "platform/SecretCipher.h"
-#include "platform/SecretWire.h"
+#include "platform/secrets/SecretCipher.h"
+#include "platform/secrets/SecretWire.h"
 
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>

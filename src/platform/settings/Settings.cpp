@@ -1,6 +1,6 @@
-#include "platform/Settings.h"
+#include "platform/settings/Settings.h"
 
-#include "platform/WholeFile.h"
+#include "platform/files/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
