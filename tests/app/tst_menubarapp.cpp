@@ -394,10 +394,11 @@ void MenuBarAppTest::enterSignsInFromEitherField()
         QVERIFY(m_standin.takeRequests().isEmpty());
         return;
     }
+    // The panel follows the store at its next announcement, a turn of the event loop later.
     QTRY_VERIFY(store.isBusy());
-    QCOMPARE(panel.focusWidget(), start == panel.findChild<QWidget *>("loginButton") ? password : start);
+    QTRY_COMPARE(panel.focusWidget(), start == panel.findChild<QWidget *>("loginButton") ? password : start);
     QTRY_VERIFY(store.token());
-    QCOMPARE(panel.focusWidget()->objectName(), "workedMetric");
+    QTRY_COMPARE(panel.focusWidget() ? panel.focusWidget()->objectName() : QString(), "workedMetric");
     QTRY_VERIFY(store.day());
 }
 

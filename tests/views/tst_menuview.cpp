@@ -584,8 +584,9 @@ void MenuViewTest::whatHappenedIsSaid()
     focused.clear();
     QTest::keyClick(password, Qt::Key_Return);
     QTRY_VERIFY(store.token());
+    // The view follows the sign-in at the store's next announcement, a turn of the event loop later.
+    QTRY_VERIFY(view.focusWidget() && view.focusWidget()->objectName() == "workedMetric");
     auto *worked = part<MetricView>(view, "workedMetric");
-    QCOMPARE(view.focusWidget(), worked);
     QTRY_COMPARE(QAccessible::queryAccessibleInterface(worked)->text(QAccessible::Name), "已打卡 5时30分");
     QCOMPARE(focused.last(), "workedMetric");
     QVERIFY(!focused.contains("websiteButton")); // the focus went straight there
