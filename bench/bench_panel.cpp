@@ -70,7 +70,8 @@ double mib(qint64 kib)
 
 int cardUpdates(int count)
 {
-    AttendanceStore store(false);
+    SharedState shared;
+    AttendanceStore store(shared, false);
     store.setUsername(QStringLiteral("bench"));
     store.setPassword(QStringLiteral("demo"));
     [[maybe_unused]] auto login = store.login();

@@ -52,7 +52,7 @@ std::unique_ptr<StatusArea> publishedStatusArea(QObject *parent)
 
 AttendanceMenuBarApp::AttendanceMenuBarApp()
     : m_statusArea(publishedStatusArea(this)), // first, so the panel shows it without delay
-      m_store(true)
+      m_store(m_shared, true)
 {
     connect(m_statusArea.get(), &StatusArea::activated, this, &AttendanceMenuBarApp::togglePanel);
     connect(m_statusArea.get(), &StatusArea::triggered, this, &AttendanceMenuBarApp::run);

@@ -43,6 +43,7 @@ private:
 
     DesktopPalette m_palette;
     std::unique_ptr<StatusArea> m_statusArea;
+    SharedState m_shared;
     AttendanceStore m_store;
     std::unique_ptr<PanelWindow> m_panel;
     std::optional<TrayIconLook> m_iconLook;

@@ -49,7 +49,8 @@ QCoro::Task<int> print(bool json)
     // Never a prompt, and never a change to the keychain: the tray program beside it does that.
     const Keychain::Reading reading =
         co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never);
-    AttendanceStore store(false);
+    SharedState shared;
+    AttendanceStore store(shared, false);
     store.leaveKeychainAlone();
     store.applyStoredToken(reading);
     try {

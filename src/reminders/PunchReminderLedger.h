@@ -19,7 +19,7 @@ QStringList staleLedgerKeys(const QStringList &keys, const QString &date);
 // (5 h, 7.5 h, 9 h) is sent at most once a day, also across restarts.
 struct PunchReminderLedger
 {
-    PunchReminderLedger(const QString &userId, const QString &date, Settings settings = Settings::standard());
+    PunchReminderLedger(const QString &userId, const QString &date, Settings settings);
 
     // The highest target sent so far, 0 when none (or no number) is stored.
     int remindedThrough() const;

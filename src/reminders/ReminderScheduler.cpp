@@ -12,8 +12,9 @@ constexpr int checkIntervalMs = 5'000;
 
 } // namespace
 
-ReminderScheduler::ReminderScheduler(AttendanceNotifications &notifications, std::function<void()> due, QObject *parent)
-    : QObject(parent), m_notifications(notifications), m_timer(new QTimer(this))
+ReminderScheduler::ReminderScheduler(AttendanceNotifications &notifications, Settings settings,
+                                     std::function<void()> due, QObject *parent)
+    : QObject(parent), m_notifications(notifications), m_settings(std::move(settings)), m_timer(new QTimer(this))
 {
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(checkIntervalMs);
@@ -33,7 +34,7 @@ QCoro::Task<ReminderScheduler::Outcome> ReminderScheduler::check(Situation situa
         co_return Outcome{};
     std::optional<PunchReminderLedger> ledger;
     if (!situation.inputs.employee.isEmpty() && situation.inputs.day)
-        ledger.emplace(situation.inputs.employee, situation.inputs.day->date);
+        ledger.emplace(situation.inputs.employee, situation.inputs.day->date, m_settings);
     PunchReminder::Inputs inputs = std::move(situation.inputs);
     inputs.notifying = m_isNotifying;
     inputs.remindedThrough = ledger ? ledger->remindedThrough() : 0;

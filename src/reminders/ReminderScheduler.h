@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/settings/Settings.h"
 #include "reminders/PunchReminderDecision.h"
 
 #include <QCoroTask>
@@ -30,8 +31,9 @@ public:
         QString failure; // with Failed
     };
 
-    // `due` runs on every beat of the timer.
-    ReminderScheduler(AttendanceNotifications &notifications, std::function<void()> due, QObject *parent);
+    // `due` runs on every beat of the timer; the ledger is kept in `settings`.
+    ReminderScheduler(AttendanceNotifications &notifications, Settings settings, std::function<void()> due,
+                      QObject *parent);
     ~ReminderScheduler() override;
 
     // While the panel is open no reminder pops up over it: a due reminder waits until it closes.
@@ -44,6 +46,7 @@ public:
 
 private:
     AttendanceNotifications &m_notifications;
+    Settings m_settings;
     QTimer *m_timer;
     std::optional<qint64> m_undeliveredRecord;
     bool m_isNotifying = false;

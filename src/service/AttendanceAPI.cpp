@@ -65,9 +65,9 @@ std::optional<QNetworkReply::NetworkError> proxyFailure(QNetworkReply::NetworkEr
 
 } // namespace
 
-AttendanceAPI::AttendanceAPI(QObject *parent) : AttendanceAPI(QUrl(), {}, parent)
+AttendanceAPI::AttendanceAPI(Settings settings, QObject *parent) : AttendanceAPI(QUrl(), {}, parent)
 {
-    m_configuredCas.emplace();
+    m_settings = std::move(settings);
 }
 
 AttendanceAPI::AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent)
@@ -90,9 +90,9 @@ void AttendanceAPI::trust(const QList<QSslCertificate> &caCertificates)
 
 void AttendanceAPI::followSettings()
 {
-    m_baseURL = apiBaseURL();
-    if (m_configuredCas->refresh()) {
-        trust(m_configuredCas->certificates());
+    m_baseURL = apiBaseURL(*m_settings);
+    if (m_configuredCas.refresh(*m_settings)) {
+        trust(m_configuredCas.certificates());
         m_connectionsOutdated = true;
     }
     // Qt goes on using a connection to a host with the TLS configuration it was opened with. Dropping
@@ -129,7 +129,7 @@ QCoro::Task<Result<AttendanceResponse>> AttendanceAPI::attendance(QString token,
 template <typename T>
 QCoro::Task<Result<T>> AttendanceAPI::post(QString path, QMap<QString, QString> body, std::optional<QString> token)
 {
-    if (m_configuredCas)
+    if (m_settings)
         followSettings();
     if (m_baseURL.isEmpty())
         co_return ServiceError{ServiceError::Kind::Setup, noServiceHostText()};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/settings/Settings.h"
 #include "service/Result.h"
 #include "service/ServiceHost.h"
 #include "service/ServiceRecords.h"
@@ -25,9 +26,9 @@ class AttendanceAPI : public QObject
     Q_OBJECT
 
 public:
-    // The configured service: apiBaseURL() and ServiceCaCertificates, taken again for each call so that
-    // a changed setting applies without a restart.
-    explicit AttendanceAPI(QObject *parent = nullptr);
+    // The service `settings` name: apiBaseURL() and ServiceCaCertificates, taken again for each call so
+    // that a changed setting applies without a restart.
+    explicit AttendanceAPI(Settings settings, QObject *parent = nullptr);
     // Certificates are checked against caCertificates, or the system's CAs when it is empty.
     AttendanceAPI(QUrl baseURL, QList<QSslCertificate> caCertificates, QObject *parent = nullptr);
     ~AttendanceAPI() override;
@@ -46,9 +47,10 @@ private:
     QCoro::Task<Result<T>> post(QString path, QMap<QString, QString> body, std::optional<QString> token);
 
     QUrl m_baseURL;
-    std::optional<QSslConfiguration> m_tls;               // only when extra CAs are trusted
-    std::optional<ServiceCaCertificates> m_configuredCas; // only when following the settings
-    bool m_connectionsOutdated = false;                   // opened before the CAs changed
+    std::optional<QSslConfiguration> m_tls; // only when extra CAs are trusted
+    std::optional<Settings> m_settings;     // only when following the settings
+    ServiceCaCertificates m_configuredCas;
+    bool m_connectionsOutdated = false; // opened before the CAs changed
     std::chrono::milliseconds m_timeout{std::chrono::seconds(60)};
     QNetworkAccessManager *m_network;
 };

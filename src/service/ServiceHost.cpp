@@ -5,9 +5,9 @@
 
 namespace {
 
-QString configuredHost()
+QString configuredHost(const Settings &settings)
 {
-    const QVariant setting = Settings::standard().value(SettingsKey::serviceHost);
+    const QVariant setting = settings.value(SettingsKey::serviceHost);
     if (setting.isValid())
         return setting.typeId() == QMetaType::QString ? setting.toString() : QString();
     return QStringLiteral(DYX_SERVICE_HOST);
@@ -15,9 +15,9 @@ QString configuredHost()
 
 // Taken from the settings at each use, so that a host written into the file while the program runs
 // is the one the next request goes to; the file is read only when it changed.
-std::optional<QUrl> configuredRoot()
+std::optional<QUrl> configuredRoot(const Settings &settings)
 {
-    return serviceRootFor(configuredHost());
+    return serviceRootFor(configuredHost(settings));
 }
 
 } // namespace
@@ -42,36 +42,36 @@ std::optional<QUrl> serviceRootFor(const QString &host)
     return root;
 }
 
-bool hasServiceHost()
+bool hasServiceHost(const Settings &settings)
 {
-    return configuredRoot().has_value();
+    return configuredRoot(settings).has_value();
 }
 
-bool saveServiceHost(const QString &host)
+bool saveServiceHost(const Settings &settings, const QString &host)
 {
     if (!serviceRootFor(host))
         return false;
-    Settings::standard().setValue(SettingsKey::serviceHost, host);
+    settings.setValue(SettingsKey::serviceHost, host);
     return true;
 }
 
-QUrl apiBaseURL()
+QUrl apiBaseURL(const Settings &settings)
 {
-    std::optional<QUrl> api = configuredRoot();
+    std::optional<QUrl> api = configuredRoot(settings);
     if (!api)
         return QUrl();
     api->setPath(QStringLiteral("/api/dyx"));
     return *api;
 }
 
-QUrl webURL()
+QUrl webURL(const Settings &settings)
 {
-    return configuredRoot().value_or(QUrl());
+    return configuredRoot(settings).value_or(QUrl());
 }
 
-bool serviceHostPinned()
+bool serviceHostPinned(const Settings &settings)
 {
-    return Settings::standard().isLocked(SettingsKey::serviceHost);
+    return settings.isLocked(SettingsKey::serviceHost);
 }
 
 QString noServiceHostText()
@@ -79,9 +79,9 @@ QString noServiceHostText()
     return QStringLiteral("尚未设置考勤服务地址，请先在设置中填写服务主机");
 }
 
-bool ServiceCaCertificates::refresh()
+bool ServiceCaCertificates::refresh(const Settings &settings)
 {
-    const QString path = Settings::standard().serviceCaCertificatesPath();
+    const QString path = settings.serviceCaCertificatesPath();
     if (m_path == path)
         return false;
     m_path = path;

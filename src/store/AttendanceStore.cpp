@@ -30,19 +30,21 @@ bool meansSignedOut(const QString &description)
 
 } // namespace
 
-AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initialToken, QObject *parent)
+AttendanceStore::AttendanceStore(SharedState &shared, bool startPolling, std::optional<QString> initialToken,
+                                 QObject *parent)
     : QObject(parent),
+      m_shared(shared),
       m_token(std::move(initialToken)),
-      m_api(new AttendanceAPI(this)),
+      m_api(new AttendanceAPI(shared.settings(), this)),
       m_keeper(new TokenKeeper(this)),
       m_fetcher(new DayFetcher(*m_api, &SystemClocks::sinceBootMs, this)),
       m_clock(&QDateTime::currentDateTimeUtc),
       m_awakeClock(&SystemClocks::awakeMs)
 {
-    const Settings settings = Settings::standard();
+    const Settings settings = this->settings();
     m_username = settings.username();
     m_remindersEnabled = settings.punchRemindersEnabled();
-    connect(Settings::events(), &SettingsEvents::writeFailed, this,
+    connect(&settings.files(), &SettingsFiles::writeFailed, this,
             [this] { publishMessage(QStringLiteral("设置无法保存到文件，本次运行中的更改在退出后会丢失")); });
     if (startPolling)
         this->startPolling();
@@ -110,7 +112,7 @@ QString AttendanceStore::menuTitle() const
 
 bool AttendanceStore::saveServiceHost(const QString &host)
 {
-    return ::saveServiceHost(host);
+    return ::saveServiceHost(settings(), host);
 }
 
 void AttendanceStore::recoverFromFailure()
@@ -128,11 +130,11 @@ void AttendanceStore::setServiceTimeout(std::chrono::milliseconds timeout)
 
 QCoro::Task<> AttendanceStore::openWebsite()
 {
-    if (!hasServiceHost()) {
+    if (!hasServiceHost(settings())) {
         publishMessage(noServiceHostText());
         co_return;
     }
-    const QUrl url = webURL();
+    const QUrl url = webURL(settings());
     const QPointer<AttendanceStore> self(this);
     const bool opened = co_await WebBrowser::open(url);
     if (self && !opened)

@@ -4,6 +4,7 @@
 #include "service/AttendanceDay.h"
 #include "service/ServiceRecords.h"
 #include "store/ClockStep.h"
+#include "store/SharedState.h"
 #include "store/TokenKeeper.h"
 
 #include <QCoroTask>
@@ -45,9 +46,9 @@ public:
 
     // With polling, the token comes from the keychain (replacing initialToken) as soon as it answers, and
     // again when a keychain service appears later; today's record is fetched once the token is there and
-    // then about every two minutes, and reminders are checked every 5 seconds.
-    explicit AttendanceStore(bool startPolling = true, std::optional<QString> initialToken = std::nullopt,
-                             QObject *parent = nullptr);
+    // then about every two minutes, and reminders are checked every 5 seconds. `shared` outlives the store.
+    explicit AttendanceStore(SharedState &shared, bool startPolling = true,
+                             std::optional<QString> initialToken = std::nullopt, QObject *parent = nullptr);
     ~AttendanceStore() override;
 
     const std::optional<QString> &token() const { return m_token; }
@@ -87,6 +88,8 @@ public:
     // Fetches today's record; does nothing while signed out or busy. Never fails: errors end in message().
     QCoro::Task<> refresh();
 
+    // The settings the store reads and writes, and the service host is taken from.
+    Settings settings() const { return m_shared.settings(); }
     // Saves the service host the user entered when none was configured, and uses it from now on;
     // false, and nothing changed, for a text that is not a host.
     bool saveServiceHost(const QString &host);
@@ -174,6 +177,7 @@ private:
     // syncing; false, and nothing changed, when a fetch or a sign-in is under way already.
     bool claimFetchForNewToken();
 
+    SharedState &m_shared;
     std::optional<QString> m_token;
     std::optional<AttendanceDay> m_day;
     QString m_userName;

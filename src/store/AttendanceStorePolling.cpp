@@ -26,7 +26,7 @@ void AttendanceStore::startPolling()
     m_notifications = new AttendanceNotifications(this);
     m_fetcher->startScheduling([this] { startDetached(this, [](AttendanceStore &store) { return store.refresh(); }); });
     m_reminders = new ReminderScheduler(
-        *m_notifications,
+        *m_notifications, settings(),
         [this] {
             // First, so that a check after a resume never decides on the clocks of before it.
             checkClocks();

@@ -82,7 +82,7 @@ QCoro::Task<> AttendanceStore::prepareNotifications()
 void AttendanceStore::togglePunchReminders()
 {
     publish(m_remindersEnabled, !m_remindersEnabled);
-    Settings::standard().setPunchRemindersEnabled(m_remindersEnabled);
+    settings().setPunchRemindersEnabled(m_remindersEnabled);
     if (m_remindersEnabled)
         startDetached(this, [](AttendanceStore &store) { return store.prepareNotifications(); });
     else

@@ -121,7 +121,7 @@ QCoro::Task<> AttendanceStore::login()
     publish(m_userName, result.value().user.name);
     publish(m_password, QString());
     // The field may have been edited while waiting; what is remembered is its text now.
-    Settings::standard().setUsername(SignInText::trimmedOfWhiteSpace(m_username));
+    settings().setUsername(SignInText::trimmedOfWhiteSpace(m_username));
     [[maybe_unused]] const QCoro::Task<> saving = saveToken(*m_token);
     // Still busy: a signed-in title with no record yet would read "no data" until the fetch begins.
     co_await fetchToday();
@@ -133,6 +133,7 @@ void AttendanceStore::loginWithFeishu()
     closeFeishuLogin();
     const QPointer<AttendanceStore> self(this);
     m_feishuLogin = new FeishuLoginController(
+        settings(), m_shared.webProfile,
         [self](const QString &token) {
             if (!self)
                 return;
@@ -150,6 +151,7 @@ void AttendanceStore::loginWithFeishu()
             self->publishMessage(failure);
         },
         this);
+    m_feishuLogin->useHelperProgram(m_shared.webSignInHelper);
     m_feishuLogin->show();
 }
 

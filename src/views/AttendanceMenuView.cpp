@@ -138,7 +138,7 @@ QWidget *AttendanceMenuView::buildSignInForm()
     connect(m_loginButton, &QPushButton::clicked, this, startLogin);
 
     items->addWidget(title);
-    if (!hasServiceHost()) {
+    if (!hasServiceHost(m_store.settings())) {
         // A build without a deployment's host: the user says where the service is.
         auto *host = new QLineEdit(form);
         host->setObjectName(QStringLiteral("hostField"));
@@ -148,9 +148,9 @@ QWidget *AttendanceMenuView::buildSignInForm()
         connect(host, &QLineEdit::editingFinished, this,
                 [this, host] { m_store.saveServiceHost(host->text().trimmed()); });
         items->addWidget(host);
-    } else if (serviceHostPinned()) {
+    } else if (serviceHostPinned(m_store.settings())) {
         // Set for everyone by the company: shown, not to be changed here.
-        auto *host = new QLineEdit(webURL().authority(), form);
+        auto *host = new QLineEdit(webURL(m_store.settings()).authority(), form);
         host->setObjectName(QStringLiteral("hostField"));
         host->setAccessibleName(QStringLiteral("考勤服务地址"));
         host->setReadOnly(true);
@@ -217,10 +217,10 @@ QMenu *AttendanceMenuView::buildMoreMenu(QWidget *parent)
     QMenu *about = menu->addMenu(QStringLiteral("关于"));
     about->setObjectName(QStringLiteral("aboutMenu"));
     // Read as it opens: an administrator may have put a system-wide file in place since.
-    connect(about, &QMenu::aboutToShow, about, [about] {
+    connect(about, &QMenu::aboutToShow, about, [this, about] {
         about->clear();
         about->addAction(QStringLiteral("蓝杉杉考勤 " DYX_VERSION))->setEnabled(false);
-        const Settings settings = Settings::standard();
+        const Settings settings = m_store.settings();
         about->addAction(QStringLiteral("设置文件：") + settings.filePath())->setEnabled(false);
         for (const QString &system : settings.systemFilesInUse())
             about->addAction(QStringLiteral("系统设置：") + system)->setEnabled(false);

@@ -22,19 +22,6 @@ constexpr int closeGraceMs = 10'000;
 // Far more than a token line; a helper that writes more is not handing over a token.
 constexpr qsizetype maxHelperOutput = 64 * 1024;
 
-QString &chosenHelperProgram()
-{
-    static QString program;
-    return program;
-}
-
-QString helperProgram()
-{
-    if (!chosenHelperProgram().isEmpty())
-        return chosenHelperProgram();
-    return ProgramFiles::locate(QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH));
-}
-
 // Without the web engine's debugging switches: a debugging port would let any local program read the
 // website's token, and the engine's command-line flags can also log its traffic or turn its certificate
 // checks off. The sandbox switch stays (the web engine refuses to run as root without it). A desktop's
@@ -87,21 +74,22 @@ void closeInBackground(QProcess *helper, const QObject *controller)
 
 } // namespace
 
-FeishuLoginController::FeishuLoginController(std::function<void(const QString &)> onToken,
+FeishuLoginController::FeishuLoginController(Settings settings, WebProfileQueue &profile,
+                                             std::function<void(const QString &)> onToken,
                                              std::function<void()> onClose,
                                              std::function<void(const QString &)> onFailure, QObject *parent)
-    : QObject(parent), m_onToken(std::move(onToken)), m_onClose(std::move(onClose)), m_onFailure(std::move(onFailure))
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_profile(profile),
+      m_onToken(std::move(onToken)),
+      m_onClose(std::move(onClose)),
+      m_onFailure(std::move(onFailure))
 {
 }
 
 FeishuLoginController::~FeishuLoginController()
 {
     releaseHelper();
-}
-
-void FeishuLoginController::useHelperProgram(const QString &program)
-{
-    chosenHelperProgram() = program;
 }
 
 void FeishuLoginController::show()
@@ -120,7 +108,7 @@ void FeishuLoginController::recoverFromFailure()
 QCoro::Task<> FeishuLoginController::chooseProxyAndStart()
 {
     const QPointer<FeishuLoginController> self(this);
-    const ProxyRules proxies = co_await proxyRulesFor(webURL(), QProcessEnvironment::systemEnvironment());
+    const ProxyRules proxies = co_await proxyRulesFor(webURL(m_settings), QProcessEnvironment::systemEnvironment());
     if (!self || m_finished)
         co_return;
     if (!proxies.fault.isEmpty()) {
@@ -128,7 +116,7 @@ QCoro::Task<> FeishuLoginController::chooseProxyAndStart()
         co_return;
     }
     m_proxyName = proxies.server ? proxies.server->name() : QString();
-    WebProfileQueue::whenFree(this, [this, proxies] { startHelper(proxies); });
+    m_profile.whenFree(this, [this, proxies] { startHelper(proxies); });
 }
 
 void FeishuLoginController::close()
@@ -142,12 +130,14 @@ void FeishuLoginController::startHelper(const ProxyRules &proxies)
     if (m_finished)
         return;
     m_helper = new QProcess(this);
-    WebProfileQueue::hold(m_helper);
+    m_profile.hold(m_helper);
     m_helper->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_helper->setProcessEnvironment(helperEnvironment(proxies));
     connect(m_helper, &QProcess::readyReadStandardOutput, this, &FeishuLoginController::readHelperOutput);
     connect(m_helper, &QProcess::finished, this, &FeishuLoginController::helperFinished);
-    const QString program = helperProgram();
+    const QString program = m_helperProgram.isEmpty()
+                                ? ProgramFiles::locate(QStringLiteral(DYX_WEBSIGNIN_INSTALLED_PATH))
+                                : m_helperProgram;
     connect(m_helper, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             fail(QFileInfo::exists(program) ? helperNotStartableText() : helperMissingText());

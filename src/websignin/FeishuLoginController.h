@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/settings/Settings.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QProcess>
@@ -8,6 +10,7 @@
 #include <functional>
 
 struct ProxyRules;
+class WebProfileQueue;
 
 // One web sign-in: the attendance website in a window of its own, where the employee signs in the way
 // the website offers. The window lives in the helper program dyx-websignin, which keeps the web engine
@@ -17,14 +20,16 @@ struct ProxyRules;
 // window is closed by then), onClose when the user closed the window without signing in, onFailure with
 // a short text for the user when the helper could not show the website (missing, not startable, no
 // service host, website or proxy unreachable, proxy asking for credentials) or ended
-// abnormally. After close() none fires.
+// abnormally. After close() none fires. The website is the one `settings` name; the helper takes its
+// turn at the web profile in `profile`, which outlives the controller.
 class FeishuLoginController : public QObject
 {
     Q_OBJECT
 
 public:
-    FeishuLoginController(std::function<void(const QString &)> onToken, std::function<void()> onClose,
-                          std::function<void(const QString &)> onFailure, QObject *parent = nullptr);
+    FeishuLoginController(Settings settings, WebProfileQueue &profile, std::function<void(const QString &)> onToken,
+                          std::function<void()> onClose, std::function<void(const QString &)> onFailure,
+                          QObject *parent = nullptr);
     ~FeishuLoginController() override;
 
     // Starts the helper, which shows the website, once no earlier helper runs any more.
@@ -32,9 +37,9 @@ public:
     // Ends the sign-in from the owner's side, silently.
     void close();
 
-    // The helper program to start from now on, instead of the one beside this program or the installed
-    // one; for tests of helpers that misbehave.
-    static void useHelperProgram(const QString &program);
+    // The helper program to start, instead of the one beside this program or the installed one; for
+    // tests of helpers that misbehave. Empty for the usual one.
+    void useHelperProgram(const QString &program) { m_helperProgram = program; }
 
     // A failure that escaped the start: the sign-in ends with a message.
     void recoverFromFailure();
@@ -49,6 +54,9 @@ private:
     // Lets the helper go: one that still runs closes in its own time, and the next may start after it.
     void releaseHelper();
 
+    Settings m_settings;
+    WebProfileQueue &m_profile;
+    QString m_helperProgram;
     std::function<void(const QString &)> m_onToken;
     std::function<void()> m_onClose;
     std::function<void(const QString &)> m_onFailure;

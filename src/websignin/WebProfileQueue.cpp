@@ -1,56 +1,28 @@
 #include "websignin/WebProfileQueue.h"
 
-#include <QList>
-#include <QPointer>
 #include <QProcess>
 
-namespace {
-
-struct Waiting
+void WebProfileQueue::startNext()
 {
-    QPointer<QObject> context;
-    std::function<void()> start;
-};
-
-struct Queue
-{
-    int holders = 0;
-    QList<Waiting> waiting;
-};
-
-Queue &queue()
-{
-    static Queue instance;
-    return instance;
-}
-
-void startNext()
-{
-    Queue &q = queue();
-    while (q.holders == 0 && !q.waiting.isEmpty()) {
-        const Waiting next = q.waiting.takeFirst();
+    while (m_holders == 0 && !m_waiting.isEmpty()) {
+        const Waiting next = m_waiting.takeFirst();
         if (next.context)
             next.start();
     }
 }
 
-} // namespace
-
-namespace WebProfileQueue {
-
-void whenFree(QObject *context, std::function<void()> start)
+void WebProfileQueue::whenFree(QObject *context, std::function<void()> start)
 {
-    queue().waiting.append({context, std::move(start)});
+    m_waiting.append({context, std::move(start)});
     startNext();
 }
 
-void hold(QProcess *helper)
+void WebProfileQueue::hold(QProcess *helper)
 {
-    ++queue().holders;
-    QObject::connect(helper, &QObject::destroyed, [] {
-        --queue().holders;
+    ++m_holders;
+    // A helper closing in the background may outlive the queue: the connection goes with it.
+    connect(helper, &QObject::destroyed, this, [this] {
+        --m_holders;
         startNext();
     });
 }
-
-} // namespace WebProfileQueue

@@ -2,42 +2,46 @@
 
 #include <limits>
 
-const ChinaCalendar &chinaCalendar()
-{
-    static const ChinaCalendar calendar{QCalendar(QCalendar::System::Gregorian), QTimeZone("Asia/Shanghai")};
-    return calendar;
-}
-
 namespace {
 
-// The zone's offset changes only at its transitions (none since 1991), so the span of the last answer
-// serves the next ones: the dashboard converts several instants every second.
-struct OffsetSpan
+qint64 msecsOf(const QTimeZone::OffsetData &transition, qint64 unlessMSecs)
 {
-    qint64 fromMSecs = 1;
-    qint64 untilMSecs = 0;
-    int offsetSeconds = 0;
-};
-
-int offsetFromUtc(const QTimeZone &zone, const QDateTime &instant)
-{
-    thread_local OffsetSpan span;
-    const qint64 msecs = instant.toMSecsSinceEpoch();
-    if (msecs < span.fromMSecs || msecs >= span.untilMSecs) {
-        const QTimeZone::OffsetData previous = zone.previousTransition(instant.addMSecs(1));
-        const QTimeZone::OffsetData next = zone.nextTransition(instant);
-        span.fromMSecs = previous.atUtc.isValid() ? previous.atUtc.toMSecsSinceEpoch() : msecs;
-        span.untilMSecs = next.atUtc.isValid() ? next.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
-        span.offsetSeconds = zone.offsetFromUtc(instant);
-    }
-    return span.offsetSeconds;
+    return transition.atUtc.isValid() ? transition.atUtc.toMSecsSinceEpoch() : unlessMSecs;
 }
 
 } // namespace
 
+ChinaCalendar::OffsetSpan ChinaCalendar::spanAround(const QTimeZone &zone, const QDateTime &instant)
+{
+    return {.fromMSecs = msecsOf(zone.previousTransition(instant.addMSecs(1)), instant.toMSecsSinceEpoch()),
+            .untilMSecs = msecsOf(zone.nextTransition(instant), std::numeric_limits<qint64>::max()),
+            .offsetSeconds = zone.offsetFromUtc(instant)};
+}
+
+ChinaCalendar::ChinaCalendar()
+    : calendar(QCalendar::System::Gregorian),
+      timeZone("Asia/Shanghai"),
+      m_present(spanAround(timeZone, QDateTime::currentDateTimeUtc()))
+{
+}
+
+const ChinaCalendar &chinaCalendar()
+{
+    static const ChinaCalendar calendar;
+    return calendar;
+}
+
+int ChinaCalendar::offsetFromUtc(const QDateTime &instant) const
+{
+    const qint64 msecs = instant.toMSecsSinceEpoch();
+    if (msecs >= m_present.fromMSecs && msecs < m_present.untilMSecs)
+        return m_present.offsetSeconds;
+    return timeZone.offsetFromUtc(instant);
+}
+
 QDateTime ChinaCalendar::local(const QDateTime &instant) const
 {
-    return instant.toOffsetFromUtc(offsetFromUtc(timeZone, instant));
+    return instant.toOffsetFromUtc(offsetFromUtc(instant));
 }
 
 QDateTime ChinaCalendar::startOfDay(const QDateTime &instant) const
@@ -45,7 +49,7 @@ QDateTime ChinaCalendar::startOfDay(const QDateTime &instant) const
     const QDateTime localInstant = local(instant);
     const QDateTime midnight = localInstant.addMSecs(-localInstant.time().msecsSinceStartOfDay());
     // Only a day with a transition has a midnight of another offset; ask the zone then.
-    if (offsetFromUtc(timeZone, midnight) != localInstant.offsetFromUtc())
+    if (offsetFromUtc(midnight) != localInstant.offsetFromUtc())
         return localInstant.date().startOfDay(timeZone);
     return midnight;
 }

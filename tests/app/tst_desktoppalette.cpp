@@ -299,7 +299,7 @@ void DesktopPaletteTest::followsTheGtkThemeLive()
 {
     const QPalette platform = QApplication::palette();
     QVERIFY(!isDark(platform));
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     PanelWindow panel(store);
     DesktopPalette follower;
     panel.show();

@@ -369,7 +369,7 @@ void MenuBarAppTest::enterSignsInFromEitherField()
     QFETCH(QString, from);
     QFETCH(int, key);
     QFETCH(bool, passwordTyped);
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setClock([this] { return m_now; });
     store.setUsername({}); // as a first sign-in, whatever an earlier one left
     PanelWindow panel(store);
@@ -422,7 +422,8 @@ void MenuBarAppTest::tabFollowsTheScreenInARing()
     QFETCH(bool, signedIn);
     QFETCH(QString, opensOn);
     QFETCH(QStringList, stops);
-    AttendanceStore store(false, signedIn ? std::optional(QStringLiteral("tok")) : std::nullopt);
+    AttendanceStore store(m_environment.shared(), false,
+                          signedIn ? std::optional(QStringLiteral("tok")) : std::nullopt);
     store.setClock([this] { return m_now; });
     if (!signedIn) {
         // Opened on the password, the account being known, with the sign-in button on.

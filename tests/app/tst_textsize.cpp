@@ -124,8 +124,8 @@ void TextSizeTest::cleanup()
 std::unique_ptr<AttendanceStore> TextSizeTest::store(bool signedIn)
 {
     if (!signedIn)
-        return std::make_unique<AttendanceStore>(false);
-    auto store = std::make_unique<AttendanceStore>(false, QStringLiteral("tok"));
+        return std::make_unique<AttendanceStore>(m_environment.shared(), false);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), false, QStringLiteral("tok"));
     store->setClock([] { return QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate); });
     // The day's record, then a failed refresh: the error line shows under the card.
     m_standin.setScript({{200, testData(QStringLiteral("attendance-at-work.json"))}, {500, {}}});

@@ -22,6 +22,7 @@ QByteArray contents(const QString &path)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static QTemporaryDir folder;
+    static SettingsFiles files;
     static int run = 0;
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const std::optional<QVariantMap> read = Settings::parse(bytes);
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         FUZZ_CHECK(file.write(bytes) == bytes.size());
     }
-    const Settings defaults(path);
+    const Settings defaults(files, path);
     defaults.setValue(QStringLiteral("dyx.fuzz.run"), ++run);
 
     const QString aside = path + QStringLiteral(".broken");

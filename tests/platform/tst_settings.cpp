@@ -111,7 +111,7 @@ private:
 
 void SettingsTest::valuesKeepTheirJsonTypes()
 {
-    const Settings defaults = Settings::standard();
+    const Settings defaults = m_environment.settings();
     QCOMPARE(defaults.filePath(), m_environment.settingsPath());
     QVERIFY(!defaults.value("dyx.missing").isValid());
 
@@ -136,7 +136,7 @@ void SettingsTest::brokenFileIsSetAsideNotOverwritten()
     overwrite(path, "{\"dyx.menubar.username\": \"half-written");
     overwrite(path + QStringLiteral(".broken"), "an earlier damaged file");
 
-    const Settings defaults(path);
+    const Settings defaults(m_environment.shared().settingsFiles, path);
     QVERIFY(!defaults.value("dyx.menubar.username").isValid());
     defaults.setValue("dyx.menubar.username", QStringLiteral("new"));
 
@@ -160,7 +160,7 @@ void SettingsTest::fileDamagedWhileRunningIsRewrittenWhole()
     QFETCH(QByteArray, damage);
     QFETCH(bool, readFirst);
     const QString path = m_environment.configHome() + QStringLiteral("/running-%1.json").arg(QTest::currentDataTag());
-    const Settings defaults(path);
+    const Settings defaults(m_environment.shared().settingsFiles, path);
     const QVariantMap known{{"dyx.service.host", QStringLiteral("attendance.example:8443")},
                             {"dyx.service.caCertificates", QStringLiteral("/etc/ca.pem")},
                             {"dyx.menubar.username", QStringLiteral("张三")},
@@ -195,7 +195,7 @@ void SettingsTest::noSettingsFileIsSetAside()
 {
     QFETCH(QString, kind);
     const QString path = m_environment.configHome() + QStringLiteral("/odd-%1.json").arg(kind);
-    const Settings defaults(path);
+    const Settings defaults(m_environment.shared().settingsFiles, path);
     defaults.setValue("dyx.menubar.username", QStringLiteral("张三"));
 
     QVERIFY(QFile::remove(path));
@@ -248,7 +248,7 @@ void SettingsTest::fileIsReadAgainOnlyWhenItChanged()
         setModified(path, {std::time(nullptr) - 3600, 0});
     struct stat before = {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-    const Settings settings(path);
+    const Settings settings(m_environment.shared().settingsFiles, path);
     QCOMPARE(settings.value("k").toString(), QStringLiteral("aa"));
 
     if (replaced) {
@@ -279,9 +279,9 @@ void SettingsTest::systemFilesLieBeneathTheUsers()
 
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(first.path() + ':' + second.path()));
     const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
-    QCOMPARE(Settings::standard().systemFilesInUse(), (QStringList{firstFile, secondFile}));
+    QCOMPARE(m_environment.settings().systemFilesInUse(), (QStringList{firstFile, secondFile}));
 
-    const Settings defaults(own, {firstFile, secondFile});
+    const Settings defaults(m_environment.shared().settingsFiles, own, {firstFile, secondFile});
     QCOMPARE(defaults.value("dyx.service.host").toString(), "mine.example");               // the user's
     QCOMPARE(defaults.value("dyx.punchReminders.enabled"), QVariant(false));               // the first system file's
     QCOMPARE(defaults.value("dyx.menubar.username").toString(), "default");                // the second's
@@ -318,7 +318,7 @@ void SettingsTest::damagedSystemFileIsLeftOut()
     }
     const QString own = m_environment.configHome() + QStringLiteral("/beside-%1.json").arg(kind);
     overwrite(own, R"({"dyx.service.host": "mine.example"})");
-    const Settings defaults(own, {system});
+    const Settings defaults(m_environment.shared().settingsFiles, own, {system});
     QCOMPARE(defaults.value("dyx.service.host").toString(), "mine.example");
     QVERIFY(!defaults.isLocked("dyx.service.host"));
     QVERIFY(defaults.systemFilesInUse().isEmpty());
@@ -343,7 +343,7 @@ void SettingsTest::failedWriteIsReportedOnceAndValuesKept()
     if (!mount.isMounted())
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + mount.error()));
 
-    const Settings defaults = Settings::standard();
+    const Settings defaults = m_environment.settings();
     defaults.setValue("dyx.menubar.username", QStringLiteral("张三"));
     defaults.setValue("dyx.punchReminders.enabled", true);
     const QByteArray before = contents(defaults.filePath());
@@ -352,9 +352,9 @@ void SettingsTest::failedWriteIsReportedOnceAndValuesKept()
     else
         QVERIFY(mount.remount(QStringLiteral("ro")));
 
-    AttendanceStore store(false, std::nullopt);
+    AttendanceStore store(m_environment.shared(), false, std::nullopt);
     QVERIFY(store.remindersEnabled());
-    QSignalSpy failures(Settings::events(), &SettingsEvents::writeFailed);
+    QSignalSpy failures(&m_environment.shared().settingsFiles, &SettingsFiles::writeFailed);
     store.togglePunchReminders(); // the switch in the status item's menu
     QCOMPARE(failures.size(), 1);
     QCOMPARE(store.message(), QStringLiteral("设置无法保存到文件，本次运行中的更改在退出后会丢失"));

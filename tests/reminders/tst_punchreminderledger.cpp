@@ -76,7 +76,8 @@ void PunchReminderLedgerTest::nextTarget()
     QFETCH(double, worked);
     QFETCH(int, target);
 
-    const PunchReminderLedger ledger(QStringLiteral("u123"), QString::fromLatin1(QTest::currentDataTag()));
+    const PunchReminderLedger ledger(QStringLiteral("u123"), QString::fromLatin1(QTest::currentDataTag()),
+                                     m_environment.settings());
     if (stored)
         ledger.markThrough(stored);
     QCOMPARE(ledger.nextTarget(day, worked).value_or(0), target);
@@ -84,19 +85,23 @@ void PunchReminderLedgerTest::nextTarget()
 
 void PunchReminderLedgerTest::highestDueTargetWinsAndLowerOnesNeverFollow()
 {
-    const PunchReminderLedger ledger(QStringLiteral("u123"), QStringLiteral("2024-05-06"));
+    const PunchReminderLedger ledger(QStringLiteral("u123"), QStringLiteral("2024-05-06"), m_environment.settings());
     QCOMPARE(ledger.key, QStringLiteral("dyx.punchReminders.u123.2024-05-06"));
     QCOMPARE(ledger.nextTarget(atWork(), 600), 540);
     ledger.markThrough(540);
     QVERIFY(!ledger.nextTarget(atWork(), 620));
-    QCOMPARE(Settings::standard().value(ledger.key).toInt(), 540);
+    QCOMPARE(m_environment.settings().value(ledger.key).toInt(), 540);
 }
 
 void PunchReminderLedgerTest::keysAreSeparatePerEmployeeAndDay()
 {
-    PunchReminderLedger(QStringLiteral("u1"), QStringLiteral("2024-05-07")).markThrough(540);
-    QCOMPARE(PunchReminderLedger(QStringLiteral("u2"), QStringLiteral("2024-05-07")).nextTarget(atWork(), 300), 300);
-    QCOMPARE(PunchReminderLedger(QStringLiteral("u1"), QStringLiteral("2024-05-08")).nextTarget(atWork(), 300), 300);
+    PunchReminderLedger(QStringLiteral("u1"), QStringLiteral("2024-05-07"), m_environment.settings()).markThrough(540);
+    QCOMPARE(PunchReminderLedger(QStringLiteral("u2"), QStringLiteral("2024-05-07"), m_environment.settings())
+                 .nextTarget(atWork(), 300),
+             300);
+    QCOMPARE(PunchReminderLedger(QStringLiteral("u1"), QStringLiteral("2024-05-08"), m_environment.settings())
+                 .nextTarget(atWork(), 300),
+             300);
 }
 
 void PunchReminderLedgerTest::staleLedgerKeys_data()
@@ -130,14 +135,14 @@ void PunchReminderLedgerTest::staleLedgerKeys()
 
 void PunchReminderLedgerTest::markingForgetsDaysOlderThanAWeek()
 {
-    const Settings defaults = Settings::standard();
+    const Settings defaults = m_environment.settings();
     const QStringList old{"dyx.punchReminders.u1.2024-04-20", "dyx.punchReminders.u2.2024-04-30"};
     const QStringList kept{"dyx.punchReminders.u1.2024-05-01", "dyx.punchReminders.enabled", "dyx.service.host"};
     for (const QString &key : old + kept)
         defaults.setValue(key, key.endsWith("enabled") ? QVariant(false) : QVariant(300));
 
     // Reading and asking change nothing; marking prunes.
-    const PunchReminderLedger ledger(QStringLiteral("u1"), QStringLiteral("2024-05-08"));
+    const PunchReminderLedger ledger(QStringLiteral("u1"), QStringLiteral("2024-05-08"), m_environment.settings());
     QVERIFY(!ledger.nextTarget(atWork(), 10));
     QVERIFY(defaults.keys().contains(old.first()));
     ledger.markThrough(300);

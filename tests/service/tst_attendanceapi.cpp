@@ -297,7 +297,7 @@ void AttendanceAPITest::noServiceHost()
 void AttendanceAPITest::configuredServiceFollowsTheSettings()
 {
     StandinProcess other; // with a CA of its own
-    AttendanceAPI api;
+    AttendanceAPI api(m_environment.settings());
     m_environment.writeSettings(
         {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
     m_standin.setScript({{200, testData("login-success.json")}});

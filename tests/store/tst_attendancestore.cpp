@@ -69,7 +69,7 @@ void AttendanceStoreTest::init()
 
 std::unique_ptr<AttendanceStore> AttendanceStoreTest::signedInStore(const QString &token)
 {
-    auto store = std::make_unique<AttendanceStore>(false, token);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), false, token);
     store->setClock([] { return pinnedNow; });
     return store;
 }
@@ -82,15 +82,15 @@ void AttendanceStoreTest::refreshWith(AttendanceStore &store, const QByteArray &
 
 void AttendanceStoreTest::constructionReadsTheDefaults()
 {
-    const AttendanceStore store(false, QStringLiteral("tok"));
+    const AttendanceStore store(m_environment.shared(), false, QStringLiteral("tok"));
     QCOMPARE(store.token(), QStringLiteral("tok"));
     QCOMPARE(store.username(), QStringLiteral(" 王五 "));
     QVERIFY(store.remindersEnabled()); // nothing stored
 
-    Settings::standard().setValue("dyx.punchReminders.enabled", false);
-    QVERIFY(!AttendanceStore(false).remindersEnabled());
-    Settings::standard().setValue("dyx.punchReminders.enabled", QStringLiteral("false")); // not a boolean
-    QVERIFY(AttendanceStore(false).remindersEnabled());
+    m_environment.settings().setValue("dyx.punchReminders.enabled", false);
+    QVERIFY(!AttendanceStore(m_environment.shared(), false).remindersEnabled());
+    m_environment.settings().setValue("dyx.punchReminders.enabled", QStringLiteral("false")); // not a boolean
+    QVERIFY(AttendanceStore(m_environment.shared(), false).remindersEnabled());
     QVERIFY(m_standin.takeRequests().isEmpty()); // without polling nothing is fetched
 }
 
@@ -161,7 +161,7 @@ void AttendanceStoreTest::titleFollowsTheRefresh()
 
 void AttendanceStoreTest::refreshWhileSignedOutSendsNothing()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     QSignalSpy changed(&store, &AttendanceStore::changed);
     QCoro::waitFor(store.refresh());
     QVERIFY(m_standin.takeRequests().isEmpty());

@@ -62,7 +62,7 @@ void HostileRepliesTest::init()
 
 std::unique_ptr<AttendanceStore> HostileRepliesTest::signedInStore()
 {
-    auto store = std::make_unique<AttendanceStore>(false, token);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), false, token);
     store->setClock([] { return pinnedNow; });
     store->setServiceTimeout(1s);
     return store;
@@ -131,10 +131,10 @@ void HostileRepliesTest::storeEndingAsItsRefreshReturns()
 {
     // A caller such as the status line ends the store the moment its refresh returns.
     m_standin.setScript({{200, testData("attendance-today.json")}});
-    QCoro::waitFor([]() -> QCoro::Task<> {
-        AttendanceStore store(false, token);
+    QCoro::waitFor([](SharedState &shared) -> QCoro::Task<> {
+        AttendanceStore store(shared, false, token);
         co_await store.refresh();
-    }());
+    }(m_environment.shared()));
     QCOMPARE(m_standin.takeRequests().size(), 1);
 }
 

@@ -51,7 +51,7 @@ void PollingTest::init()
 std::unique_ptr<AttendanceStore> PollingTest::startedStore()
 {
     m_standin.setScript({{200, testData("attendance-reminder.json")}});
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     store->setClock([this] { return m_now; });
     if (!QTest::qWaitFor([&] { return store->day().has_value(); }))
         qWarning("the first fetch did not arrive");
@@ -72,7 +72,7 @@ void PollingTest::tokenInTheVaultIsFetchedAtOnce()
 void PollingTest::emptyVaultEndsSignedOut()
 {
     QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
-    const AttendanceStore store(true, QStringLiteral("initial"));
+    const AttendanceStore store(m_environment.shared(), true, QStringLiteral("initial"));
     QVERIFY(!store.token());
     QTest::qWait(200);
     QVERIFY(m_standin.takeRequests().isEmpty());
@@ -142,7 +142,7 @@ void PollingTest::titleTurnsWithTheWorkedMinute()
 
 void PollingTest::destroyedStoreStartsNothing()
 {
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     QVERIFY(!store->token()); // the keychain answers later
     store.reset();            // before the keychain's answer, and the fetch it would start, could arrive
     QTest::qWait(200);

@@ -69,7 +69,7 @@ void SignInTest::canLogin()
     QFETCH(QString, password);
     QFETCH(bool, enabled);
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setUsername(username);
     store.setPassword(password);
     QCOMPARE(store.canLogin(), enabled);
@@ -103,7 +103,7 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QFETCH(QString, password);
     QFETCH(QString, sent);
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setUsername(username);
     store.setPassword(password);
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-today.json")}});
@@ -124,14 +124,14 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QCOMPARE(store.username(), username); // the field keeps what was typed
     QVERIFY(store.password().isEmpty());
     QVERIFY(!store.isBusy());
-    QCOMPARE(Settings::standard().value("dyx.menubar.username").toString(), sent);
+    QCOMPARE(m_environment.settings().value("dyx.menubar.username").toString(), sent);
     QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(),
              QStringLiteral("tok-123"));
 }
 
 void SignInTest::failedSignInKeepsTheForm()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setUsername("zhangsan");
     store.setPassword("wrong");
     m_standin.setScript({{200, R"({"isSucc": false, "err": {"message": "账号或密码错误"}})"}});
@@ -150,7 +150,7 @@ void SignInTest::failedSignInKeepsTheForm()
 
 void SignInTest::logoutWhileSignedOutIsHarmless()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setUsername("zhangsan");
     store.setPassword("pw");
     store.logout();

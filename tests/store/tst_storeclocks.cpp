@@ -84,7 +84,7 @@ std::unique_ptr<AttendanceStore> StoreClocksTest::startAt(const QDateTime &wall)
 {
     m_clocks.wall = wall;
     m_standin.setScript({recordOf(dayFormatter().string(wall))});
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     m_clocks.install(*store);
     if (!QTest::qWaitFor([&] { return store->day().has_value() && !store->isBusy(); }))
         qWarning("the first fetch did not arrive");

@@ -117,7 +117,7 @@ void StoreKeychainTest::cleanup()
 
 std::unique_ptr<AttendanceStore> StoreKeychainTest::startedStore()
 {
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     [&] { QVERIFY2(!store->token(), "start-up waited for the keychain"); }();
     return store;
 }
@@ -239,7 +239,7 @@ void StoreKeychainTest::failedSaveIsReported()
     if (locked)
         m_secrets->lock("login");
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setUsername("wangwu");
     store.setPassword("secret");
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
@@ -303,7 +303,7 @@ void StoreKeychainTest::signOutWhileTheSaveWaitsLeavesNoItem()
 {
     QVERIFY(m_secrets->start({"prompt-hold"}));
     m_secrets->lock("login");
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setUsername("wangwu");
     store.setPassword("secret");
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
@@ -427,7 +427,7 @@ void StoreKeychainTest::refusedTokenIsRemovedOnlyWhileStored()
     QFETCH(bool, removed);
     QVERIFY(m_secrets->start({}, stored));
 
-    AttendanceStore store(false, QStringLiteral("tok"));
+    AttendanceStore store(m_environment.shared(), false, QStringLiteral("tok"));
     if (besideTheTray)
         store.leaveKeychainAlone();
     m_standin.setScript({{200, refusal("登录已过期")}});
@@ -458,7 +458,7 @@ void StoreKeychainTest::readerWithoutPromptsLeavesALockedKeychain()
     QCOMPARE(m_secrets->count("prompt"), 0);
     QCOMPARE(m_secrets->count("search-held"), 0);
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.applyStoredToken(reading);
     QVERIFY(!store.token());
     QVERIFY(store.message().contains("钥匙串未解锁"));

@@ -65,8 +65,8 @@ void StoreRemindersTest::initTestCase()
 void StoreRemindersTest::init()
 {
     QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
-    Settings::standard().setValue(ledgerKey, 0);
-    Settings::standard().setValue("dyx.punchReminders.enabled", true);
+    m_environment.settings().setValue(ledgerKey, 0);
+    m_environment.settings().setValue("dyx.punchReminders.enabled", true);
     m_standin.takeRequests();
 }
 
@@ -74,7 +74,7 @@ std::unique_ptr<AttendanceStore> StoreRemindersTest::startAt(const QString &cloc
 {
     m_now = shanghai(clock);
     m_standin.setScript({answer});
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     store->setClock([this] { return m_now; });
     if (!m_standin.waitForRequests(1) || !QTest::qWaitFor([&] { return !store->isBusy(); }))
         qWarning("the first fetch did not end");
@@ -91,7 +91,7 @@ void StoreRemindersTest::firstReminderAtFiveHours()
     const QList<QJsonObject> shown = peer.takeNotifications();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 300);
     QVERIFY(store->reminderMessage().isEmpty());
 
     check(*store);
@@ -123,25 +123,25 @@ void StoreRemindersTest::reminderWaitsForTheOpenPanel()
     m_standin.setScript({{200, testData("attendance-reminder.json")}});
     check(*store);
     QVERIFY(peer.takeNotifications().isEmpty());
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0); // still due
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 0); // still due
 
     store->holdReminders(false); // and closes: the next check posts
     check(*store);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 300);
 }
 
 void StoreRemindersTest::withoutServerTheTargetStaysDue()
 {
     const auto store = startAt("16:00:00");
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 0);
     QTRY_COMPARE(store->reminderMessage(), "没有找到桌面通知服务，打卡提醒无法显示。");
 
     NotificationPeerProcess peer; // a server appears: the next check posts
     check(*store);
     QVERIFY(peer.waitForNotifications(1));
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 300);
 }
 
 void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm_data()
@@ -175,7 +175,7 @@ void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm()
         QTRY_VERIFY(!store->isBusy());
     }
     QCOMPARE(m_standin.takeRequests().size(), 1);
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 0);
 
     refusing.reset();
     NotificationPeerProcess peer; // a server appears: the next regular fetch brings the reminder
@@ -183,7 +183,7 @@ void StoreRemindersTest::undeliveredReminderKeepsTheFetchRhythm()
     tick(*store);
     QVERIFY(peer.waitForNotifications(1));
     QCOMPARE(peer.takeNotifications()[0]["summary"].toString(), "已打卡5h，记得打下班卡");
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 300);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 300);
     QCOMPARE(m_standin.takeRequests().size(), 1);
 }
 
@@ -195,7 +195,7 @@ void StoreRemindersTest::failedPostIsShown()
                 store->reminderMessage().startsWith(QStringLiteral("通知授权失败：")));
     check(*store);
     QCOMPARE(store->reminderMessage(), "打卡提醒发送失败：通知服务返回错误（org.freedesktop.DBus.Error.Failed）");
-    QCOMPARE(Settings::standard().value(ledgerKey).toInt(), 0);
+    QCOMPARE(m_environment.settings().value(ledgerKey).toInt(), 0);
 }
 
 void StoreRemindersTest::switchPersistsAcrossRestarts()
@@ -208,8 +208,8 @@ void StoreRemindersTest::switchPersistsAcrossRestarts()
         QVERIFY(!store->remindersEnabled());
         QVERIFY(store->reminderMessage().isEmpty());
     }
-    QCOMPARE(Settings::standard().value("dyx.punchReminders.enabled"), QVariant(false));
-    Settings::standard().setValue(ledgerKey, 0);
+    QCOMPARE(m_environment.settings().value("dyx.punchReminders.enabled"), QVariant(false));
+    m_environment.settings().setValue(ledgerKey, 0);
     peer.takeNotifications();
 
     const auto restarted = startAt("16:00:00");
@@ -219,13 +219,13 @@ void StoreRemindersTest::switchPersistsAcrossRestarts()
 
     restarted->togglePunchReminders();
     QVERIFY(restarted->remindersEnabled());
-    QCOMPARE(Settings::standard().value("dyx.punchReminders.enabled"), QVariant(true));
+    QCOMPARE(m_environment.settings().value("dyx.punchReminders.enabled"), QVariant(true));
 }
 
 void StoreRemindersTest::restartOnTheSameDayRepeatsNothing()
 {
     NotificationPeerProcess peer;
-    Settings::standard().setValue(ledgerKey, 450);
+    m_environment.settings().setValue(ledgerKey, 450);
     auto store = startAt("19:30:00"); // 510 minutes: 300 and 450 were sent before the restart
     check(*store);
     QVERIFY(peer.takeNotifications().isEmpty());
@@ -241,7 +241,7 @@ void StoreRemindersTest::restartOnTheSameDayRepeatsNothing()
 void StoreRemindersTest::twoChecksRacingPostOnce()
 {
     NotificationPeerProcess peer;
-    Settings::standard().setValue("dyx.punchReminders.enabled", false);
+    m_environment.settings().setValue("dyx.punchReminders.enabled", false);
     const auto store = startAt("20:30:00"); // late start: only the highest target is due
     store->togglePunchReminders();
     QCoro::Task<> first = store->checkPunchReminder();
@@ -258,7 +258,7 @@ void StoreRemindersTest::twoChecksRacingPostOnce()
 void StoreRemindersTest::testNotification()
 {
     QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
-    AttendanceStore store(true);
+    AttendanceStore store(m_environment.shared(), true);
     QCoro::waitFor(store.testPunchNotification());
     QCOMPARE(store.reminderMessage(), "没有找到桌面通知服务，测试通知无法显示。");
     {
@@ -278,7 +278,7 @@ void StoreRemindersTest::testNotification()
     QCoro::waitFor(store.testPunchNotification());
     QCOMPARE(store.reminderMessage(), "测试通知失败：通知服务返回错误（org.freedesktop.DBus.Error.Failed）");
 
-    AttendanceStore withoutPolling(false);
+    AttendanceStore withoutPolling(m_environment.shared(), false);
     QCoro::waitFor(withoutPolling.testPunchNotification());
     QVERIFY(withoutPolling.reminderMessage().isEmpty());
 }

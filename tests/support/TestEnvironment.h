@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/SharedState.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -15,8 +17,13 @@ public:
     // Writes the settings file with these members (replacing it).
     void writeSettings(const QVariantMap &settings) const;
 
+    // What the test's stores share with each other and with the test's own reading of the settings.
+    SharedState &shared() { return m_shared; }
+    Settings settings() { return m_shared.settings(); }
+
 private:
     QTemporaryDir m_root;
+    SharedState m_shared;
 };
 
 QByteArray testData(const QString &name);

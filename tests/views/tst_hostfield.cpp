@@ -34,7 +34,7 @@ void HostFieldTest::enteredHostIsSavedAndUsed()
     TestEnvironment environment;
     StandinProcess standin;
     environment.writeSettings({{"dyx.service.caCertificates", standin.caPath()}});
-    AttendanceStore store(false);
+    AttendanceStore store(environment.shared(), false);
     AttendanceMenuView view(store);
     view.show();
     auto *host = view.findChild<QLineEdit *>("hostField");
@@ -43,13 +43,13 @@ void HostFieldTest::enteredHostIsSavedAndUsed()
 
     QTest::keyClicks(host, "bad host/");
     QTest::keyClick(host, Qt::Key_Return);
-    QVERIFY(!Settings::standard().value("dyx.service.host").isValid());
+    QVERIFY(!environment.settings().value("dyx.service.host").isValid());
     host->clear();
     QTest::keyClicks(host, " " + standin.host());
-    QVERIFY(!Settings::standard().value("dyx.service.host").isValid()); // nothing half typed
+    QVERIFY(!environment.settings().value("dyx.service.host").isValid()); // nothing half typed
     QTest::keyClicks(host, " ");
     QTest::keyClick(host, Qt::Key_Return);
-    QCOMPARE(Settings::standard().value("dyx.service.host").toString(), standin.host());
+    QCOMPARE(environment.settings().value("dyx.service.host").toString(), standin.host());
     m_host = standin.host();
 
     QTest::keyClicks(view.findChild<QLineEdit *>("accountField"), "zhang");
@@ -75,16 +75,16 @@ void HostFieldTest::hostPinnedForEveryoneIsShownReadOnly()
     file.close();
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
     const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
-    Settings::standard().setValue("dyx.service.host", QStringLiteral("mine.example")); // ignored
+    environment.settings().setValue("dyx.service.host", QStringLiteral("mine.example")); // ignored
 
-    AttendanceStore store(false);
+    AttendanceStore store(environment.shared(), false);
     AttendanceMenuView view(store);
     view.show();
     auto *field = view.findChild<QLineEdit *>("hostField");
     QVERIFY(field && field->isVisible());
     QVERIFY(field->isReadOnly());
     QCOMPARE(field->text(), host);
-    QCOMPARE(Settings::standard().value("dyx.service.host").toString(), host);
+    QCOMPARE(environment.settings().value("dyx.service.host").toString(), host);
 }
 
 QTEST_MAIN(HostFieldTest)

@@ -100,7 +100,7 @@ void MenuViewTest::init()
 
 std::unique_ptr<AttendanceStore> MenuViewTest::signedInStore(const QString &reply)
 {
-    auto store = std::make_unique<AttendanceStore>(false, QStringLiteral("tok"));
+    auto store = std::make_unique<AttendanceStore>(m_environment.shared(), false, QStringLiteral("tok"));
     store->setClock([this] { return m_now; });
     if (!reply.isEmpty()) {
         m_standin.setScript({{200, testData(reply)}});
@@ -141,7 +141,7 @@ void MenuViewTest::save(QWidget &view, const QString &name)
 
 void MenuViewTest::signedOutPanel()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     view.show();
     QCOMPARE(view.width(), 380);
@@ -189,7 +189,7 @@ void MenuViewTest::signedInPanel()
 
 void MenuViewTest::loginWhileBusyAndAfterAFailure()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     view.show();
     QTest::keyClicks(part<QLineEdit>(view, "accountField"), "zhang");
@@ -212,7 +212,7 @@ void MenuViewTest::loginWhileBusyAndAfterAFailure()
 
 void MenuViewTest::accountOfSpacesCannotSignIn()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     view.show();
     QTest::keyClicks(part<QLineEdit>(view, "accountField"), "   ");
@@ -229,7 +229,7 @@ void MenuViewTest::errorLineComesBeforeTheReminderLine()
     // Polling, so that the store has its notification sender.
     QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({{200, testData("attendance-at-work.json")}, {500, {}}});
-    const auto store = std::make_unique<AttendanceStore>(true);
+    const auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     store->setClock([this] { return m_now; });
     QTRY_VERIFY(store->day());
     [[maybe_unused]] auto refresh = store->refresh();
@@ -251,7 +251,7 @@ void MenuViewTest::errorLineComesBeforeTheReminderLine()
 
 void MenuViewTest::reminderItemFlipsAtOnce()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     QAction *item = moreMenu(view)->actions().first();
     const bool wasOn = store.remindersEnabled();
@@ -304,7 +304,8 @@ void MenuViewTest::missingBrowserIsSaidInThePanel()
     part<QToolButton>(view, "websiteButton")->click();
     auto *line = part<QLabel>(view, "reminderLine");
     QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), 10000);
-    QCOMPARE(line->text(), "没有找到可以打开网页的浏览器，请在浏览器中打开 " + webURL().toString());
+    QCOMPARE(line->text(),
+             "没有找到可以打开网页的浏览器，请在浏览器中打开 " + webURL(m_environment.settings()).toString());
 }
 
 void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
@@ -317,7 +318,7 @@ void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
     const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     moreMenu(view);
     auto *about = view.findChild<QMenu *>("aboutMenu");
@@ -332,7 +333,7 @@ void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
 
 void MenuViewTest::autostartItemFollowsTheEntry()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     QAction *item = moreMenu(view)->actions().at(2);
     const QString entry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
@@ -519,7 +520,7 @@ void MenuViewTest::passwordNeverReachesAssistiveTechnology()
     QAccessible::installUpdateHandler(&recordAnnouncement); // in place of the bridge to the bus
     keepSecretFieldsMasked();
     const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView view(store);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -558,7 +559,7 @@ void MenuViewTest::whatHappenedIsSaid()
     });
     said.clear();
     announced.clear();
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setClock([this] { return m_now; });
     AttendanceMenuView view(store);
     view.show();

@@ -191,7 +191,7 @@ void WebSignInTest::cleanup()
 {
     qunsetenv("https_proxy");
     qunsetenv("no_proxy");
-    FeishuLoginController::useHelperProgram({});
+    m_environment.shared().webSignInHelper.clear();
     useWebsite(m_standin);
 }
 
@@ -213,7 +213,7 @@ QString WebSignInTest::fakeHelper(const QString &name, const QByteArray &script,
 
 void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.setPassword("typed");
     const TitleHistory titles(store);
     store.loginWithFeishu();
@@ -259,7 +259,9 @@ void WebSignInTest::expiredTokensAreRemovedAtDocumentStart()
     QFETCH(bool, stays);
 
     m_standin.seedToken(seed);
-    FeishuLoginController controller([](const QString &) {}, [] {}, [](const QString &) {});
+    FeishuLoginController controller(
+        m_environment.settings(), m_environment.shared().webProfile, [](const QString &) {}, [] {},
+        [](const QString &) {});
     controller.show();
     QVERIFY(m_standin.waitForSeenToken(60000));
     // What the page's own script found, right after the script at document start.
@@ -273,8 +275,9 @@ void WebSignInTest::userClosingTheWindowCallsOnClose()
     int tokens = 0;
     int closes = 0;
     int failures = 0;
-    FeishuLoginController controller([&tokens](const QString &) { ++tokens; }, [&closes] { ++closes; },
-                                     [&failures](const QString &) { ++failures; });
+    FeishuLoginController controller(
+        m_environment.settings(), m_environment.shared().webProfile, [&tokens](const QString &) { ++tokens; },
+        [&closes] { ++closes; }, [&failures](const QString &) { ++failures; });
     controller.show();
     QVERIFY(m_manualStandin.waitForSeenToken(60000)); // the page is up, waiting for the user
     const QList<qint64> helpers = runningHelpers();
@@ -321,11 +324,11 @@ void WebSignInTest::failedWebSignInsSaySoInThePanel()
     QFETCH(QString, message);
 
     if (helper == QLatin1String("missing"))
-        FeishuLoginController::useHelperProgram(m_scratch.filePath("no-such-helper"));
+        m_environment.shared().webSignInHelper = m_scratch.filePath("no-such-helper");
     else if (helper == QLatin1String("not executable"))
-        FeishuLoginController::useHelperProgram(fakeHelper("plain-file", "exit 0", false));
+        m_environment.shared().webSignInHelper = fakeHelper("plain-file", "exit 0", false);
     else if (helper == QLatin1String("garbage"))
-        FeishuLoginController::useHelperProgram(fakeHelper("garbage", "echo 'not a token'"));
+        m_environment.shared().webSignInHelper = fakeHelper("garbage", "echo 'not a token'");
     if (host == QLatin1String("manual"))
         useWebsite(m_manualStandin);
     else if (host == QLatin1String("closed port"))
@@ -333,7 +336,7 @@ void WebSignInTest::failedWebSignInsSaySoInThePanel()
     else
         m_environment.writeSettings({});
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     AttendanceMenuView panel(store);
     QStringList messages;
     connect(&store, &AttendanceStore::messageChanged, this, [&] { messages.append(store.message()); });
@@ -360,9 +363,9 @@ void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
     QFile handOver(m_scratch.filePath("hand-over"));
     QVERIFY(handOver.open(QIODevice::WriteOnly) && handOver.write(tokenHandOverLine(hangingHelperToken)) > 0);
     handOver.close();
-    FeishuLoginController::useHelperProgram(
-        fakeHelper("hanging", "cat '" + QFile::encodeName(handOver.fileName()) + "'\nexec sleep 600"));
-    AttendanceStore store(false);
+    m_environment.shared().webSignInHelper =
+        fakeHelper("hanging", "cat '" + QFile::encodeName(handOver.fileName()) + "'\nexec sleep 600");
+    AttendanceStore store(m_environment.shared(), false);
     store.loginWithFeishu();
     QTRY_COMPARE_WITH_TIMEOUT(store.token(), std::optional(hangingHelperToken), 5000);
     QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), hangingHelperToken);
@@ -377,7 +380,7 @@ void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
 void WebSignInTest::ownerCloseIsSilent()
 {
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     store.logout();
@@ -390,7 +393,7 @@ void WebSignInTest::ownerCloseIsSilent()
 void WebSignInTest::secondWebSignInReplacesTheFirst()
 {
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     m_manualStandin.takeSeenTokens();
@@ -441,7 +444,9 @@ void WebSignInTest::windowStaysOnTheWeb()
 
     useWebsite(m_manualStandin);
     m_manualStandin.tryToLeaveFor(url, inPlace);
-    FeishuLoginController controller([](const QString &) {}, [] {}, [](const QString &) {});
+    FeishuLoginController controller(
+        m_environment.settings(), m_environment.shared().webProfile, [](const QString &) {}, [] {},
+        [](const QString &) {});
     controller.show();
     QStringList seen;
     QList<StandinProcess::Request> requests;
@@ -487,7 +492,7 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
     qputenv("XDG_ACTIVATION_TOKEN", "inherited-from-the-launcher");
 
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.loginWithFeishu();
     const bool pageUp = m_manualStandin.waitForSeenToken(60000);
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
@@ -517,7 +522,7 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
 void WebSignInTest::webEngineCannotWriteTheHandOver()
 {
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_environment.shared(), false);
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     const QList<qint64> helpers = runningHelpers();
@@ -574,8 +579,10 @@ void WebSignInTest::websiteCertificateIsCheckedAgainstTheServiceCa()
         m_privateCaStandin.seedToken(seed);
     std::optional<QString> token;
     QString failure;
-    FeishuLoginController controller([&token](const QString &handed) { token = handed; }, [] {},
-                                     [&failure](const QString &text) { failure = text; });
+    FeishuLoginController controller(
+        m_environment.settings(), m_environment.shared().webProfile,
+        [&token](const QString &handed) { token = handed; }, [] {},
+        [&failure](const QString &text) { failure = text; });
     controller.show();
     if (signsIn) {
         QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
@@ -612,8 +619,10 @@ void WebSignInTest::websiteLoadsThroughTheProxy()
     m_standin.seedToken(seed);
     std::optional<QString> token;
     QString failure;
-    FeishuLoginController controller([&token](const QString &handed) { token = handed; }, [] {},
-                                     [&failure](const QString &text) { failure = text; });
+    FeishuLoginController controller(
+        m_environment.settings(), m_environment.shared().webProfile,
+        [&token](const QString &handed) { token = handed; }, [] {},
+        [&failure](const QString &text) { failure = text; });
     controller.show();
     QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -643,8 +652,9 @@ void WebSignInTest::proxyFailuresNameTheProxy()
     const QString name = mode < 0 ? QStringLiteral("127.0.0.1:%1").arg(closedPort()) : proxy.name();
     qputenv("https_proxy", "http://" + name.toUtf8());
     QString failure;
-    FeishuLoginController controller([](const QString &) {}, [] {},
-                                     [&failure](const QString &text) { failure = text; });
+    FeishuLoginController controller(
+        m_environment.settings(), m_environment.shared().webProfile, [](const QString &) {}, [] {},
+        [&failure](const QString &text) { failure = text; });
     controller.show();
     QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 60000);
     QCOMPARE(failure, asksForCredentials ? proxyAuthenticationText(name) : proxyUnreachableText(name));

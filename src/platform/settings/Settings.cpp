@@ -45,7 +45,7 @@ std::variant<FileStamp, FileRefusal> stampOf(const QString &path)
                      std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-// What the process knows of one file.
+// What is known of one file.
 struct KnownFile
 {
     // The file's stamp when it was last read or written, kept only once it had settled: while the file
@@ -60,25 +60,14 @@ struct KnownFile
     bool writeFailing = false;
 };
 
-// What the process knows of every file, shared by every Settings for the same file, so that a value
-// one part of the program writes is what the others read. One table for the process rather than one
-// handed down: the store, the reminder ledger, the service host and the sign-in helper each read it.
-struct KnownFiles
+} // namespace
+
+struct SettingsFiles::Known
 {
     QHash<QString, KnownFile> files;
-    SettingsEvents events;
 };
 
-KnownFiles &knownFiles()
-{
-    static KnownFiles known;
-    return known;
-}
-
-KnownFile &knownFile(const QString &path)
-{
-    return knownFiles().files[path];
-}
+namespace {
 
 bool unchanged(const KnownFile &known, const std::variant<FileStamp, FileRefusal> &stamp)
 {
@@ -126,7 +115,7 @@ bool write(const QString &path, const QByteArray &bytes)
     return writeWholeFile(path, bytes);
 }
 
-void store(const QString &path, KnownFile &known)
+void store(SettingsFiles &files, const QString &path, KnownFile &known)
 {
     const QByteArray bytes = Settings::serialize(known.values);
     const bool written = !known.blocked && write(path, bytes);
@@ -135,14 +124,14 @@ void store(const QString &path, KnownFile &known)
         known.bytes = bytes;
         noteStamp(known, stampOf(path));
     } else if (!known.writeFailing)
-        emit Settings::events()->writeFailed(path);
+        emit files.writeFailed(path);
     known.writeFailing = !written;
 }
 
-// Brings what the process knows in line with the file on disk before it is read or written.
-KnownFile &current(const QString &path)
+// Brings what is known in line with the file on disk before it is read or written.
+KnownFile &current(SettingsFiles &files, const QString &path)
 {
-    KnownFile &known = knownFile(path);
+    KnownFile &known = files.known().files[path];
     const std::variant<FileStamp, FileRefusal> stamp = stampOf(path);
     if (unchanged(known, stamp))
         return known;
@@ -169,7 +158,7 @@ KnownFile &current(const QString &path)
     known.blocked = !setAside(path);
     // A file damaged while the program runs is rewritten with everything it knows.
     if (!known.blocked && !known.values.isEmpty())
-        store(path, known);
+        store(files, path, known);
     return known;
 }
 
@@ -177,9 +166,9 @@ const QString settingsFile = QStringLiteral("/dyx-attendance/settings.json");
 
 // A system-wide file as it is on disk now: its values, or none when it is missing or damaged. Never
 // written, never set aside: it belongs to the administrator.
-const QVariantMap *systemValues(const QString &path)
+const QVariantMap *systemValues(SettingsFiles &files, const QString &path)
 {
-    KnownFile &known = knownFile(path);
+    KnownFile &known = files.known().files[path];
     const std::variant<FileStamp, FileRefusal> stamp = stampOf(path);
     if (unchanged(known, stamp))
         return known.blocked ? nullptr : &known.values;
@@ -221,12 +210,16 @@ QStringList lockedKeys(const QVariantMap &values)
 
 } // namespace
 
-Settings::Settings(QString filePath, QStringList systemFilePaths)
-    : m_filePath(std::move(filePath)), m_systemFilePaths(std::move(systemFilePaths))
+SettingsFiles::SettingsFiles() : m_known(std::make_unique<Known>()) {}
+
+SettingsFiles::~SettingsFiles() = default;
+
+Settings::Settings(SettingsFiles &files, QString filePath, QStringList systemFilePaths)
+    : m_files(&files), m_filePath(std::move(filePath)), m_systemFilePaths(std::move(systemFilePaths))
 {
 }
 
-Settings Settings::standard()
+Settings Settings::standard(SettingsFiles &files)
 {
     const QString configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QStringList system;
@@ -234,13 +227,13 @@ Settings Settings::standard()
         if (folder != configHome)
             system.append(folder + settingsFile);
     }
-    return Settings(configHome + settingsFile, system);
+    return Settings(files, configHome + settingsFile, system);
 }
 
 bool Settings::isLocked(const QString &key) const
 {
     for (const QString &path : m_systemFilePaths) {
-        const QVariantMap *values = systemValues(path);
+        const QVariantMap *values = systemValues(*m_files, path);
         if (values && lockedKeys(*values).contains(key))
             return true;
     }
@@ -251,51 +244,46 @@ QStringList Settings::systemFilesInUse() const
 {
     QStringList inUse;
     for (const QString &path : m_systemFilePaths) {
-        if (systemValues(path))
+        if (systemValues(*m_files, path))
             inUse.append(path);
     }
     return inUse;
-}
-
-SettingsEvents *Settings::events()
-{
-    return &knownFiles().events;
 }
 
 QVariant Settings::value(const QString &key) const
 {
     QVariant system;
     for (const QString &path : m_systemFilePaths) {
-        const QVariantMap *values = systemValues(path);
+        const QVariantMap *values = systemValues(*m_files, path);
         if (values && !system.isValid())
             system = values->value(key);
     }
     if (isLocked(key))
         return system;
-    const QVariant own = current(m_filePath).values.value(key);
+    const QVariant own = current(*m_files, m_filePath).values.value(key);
     return own.isValid() ? own : system;
 }
 
 void Settings::setValue(const QString &key, const QVariant &value) const
 {
-    KnownFile &known = current(m_filePath);
+    KnownFile &known = current(*m_files, m_filePath);
     known.values.insert(key, value);
-    store(m_filePath, known);
+    store(*m_files, m_filePath, known);
 }
 
 QStringList Settings::keys() const
 {
-    return current(m_filePath).values.keys();
+    return current(*m_files, m_filePath).values.keys();
 }
 
 void Settings::remove(const QStringList &keys) const
 {
-    KnownFile &known = current(m_filePath);
+    KnownFile &known = current(*m_files, m_filePath);
     qsizetype removed = 0;
     for (const QString &key : keys)
         removed += known.values.remove(key);
     if (removed > 0)
-        store(m_filePath, known);
+        store(*m_files, m_filePath, known);
 }
 
 std::optional<QVariantMap> Settings::parse(const QByteArray &text)

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 // Every key of the settings file.
@@ -21,20 +22,12 @@ inline const QString serviceCaCertificates = QStringLiteral("dyx.service.caCerti
 inline const QString adminLocked = QStringLiteral("dyx.admin.locked");
 } // namespace SettingsKey
 
-// Tells that a change of the per-user settings could not be written to their file. Sent once when
-// writing starts to fail, and again only after a write has succeeded in between.
-class SettingsEvents : public QObject
-{
-    Q_OBJECT
-
-signals:
-    void writeFailed(const QString &filePath);
-};
+class SettingsFiles;
 
 // The per-user settings: one flat JSON object in a file, one member per key, values keeping their JSON
-// types. Cheap to copy; every copy for the same file shares what the process knows of it.
+// types. Cheap to copy; every Settings made from the same SettingsFiles shares what is known of the file.
 //
-// The process keeps every value it knows in memory. The file is read again only when its size,
+// The SettingsFiles keeps every value it knows in memory. The file is read again only when its size,
 // modification time or inode differ from when it was last read or written, or when that was so soon
 // after its modification time that a later change could carry the same time. What is read then decides:
 // a valid file is taken over, a damaged one is set aside under a name of its own (settings.json.broken,
@@ -48,12 +41,13 @@ signals:
 class Settings
 {
 public:
-    explicit Settings(QString filePath, QStringList systemFilePaths = {});
+    // Reads and writes through `files`, which outlives it.
+    Settings(SettingsFiles &files, QString filePath, QStringList systemFilePaths = {});
 
     // $XDG_CONFIG_HOME/dyx-attendance/settings.json, above dyx-attendance/settings.json in each folder
     // of $XDG_CONFIG_DIRS (/etc/xdg by default).
-    static Settings standard();
-    static SettingsEvents *events();
+    static Settings standard(SettingsFiles &files);
+    SettingsFiles &files() const { return *m_files; }
 
     QVariant value(const QString &key) const;
     // Whether a system-wide file pins the key, so that the user's value is ignored.
@@ -79,6 +73,31 @@ public:
     static QByteArray serialize(const QVariantMap &values);
 
 private:
+    SettingsFiles *m_files;
     QString m_filePath;
     QStringList m_systemFilePaths;
+};
+
+// What the program knows of every settings file it reads. The program makes one and hands it down, and
+// every part makes its Settings from it, so that a value one part writes is what the others read, also
+// when the file could not take it.
+class SettingsFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    SettingsFiles();
+    ~SettingsFiles() override;
+
+    // What is known of each file, by path; read and written by Settings alone.
+    struct Known;
+    Known &known() { return *m_known; }
+
+signals:
+    // A change of the per-user settings could not be written to their file. Sent once when writing
+    // starts to fail, and again only after a write has succeeded in between.
+    void writeFailed(const QString &filePath);
+
+private:
+    std::unique_ptr<Known> m_known;
 };

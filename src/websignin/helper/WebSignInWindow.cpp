@@ -209,9 +209,9 @@ void WebSignInWindow::closeEvent(QCloseEvent *event)
         QApplication::quit();
 }
 
-int WebSignInWindow::run(int handOverFd, const ProxyRules &proxies)
+int WebSignInWindow::run(int handOverFd, const ProxyRules &proxies, const Settings &settings)
 {
-    const QUrl website = webURL();
+    const QUrl website = webURL(settings);
     if (website.isEmpty()) {
         std::fputs("dyx-websignin: no service host is configured\n", stderr);
         return int(HelperExit::NoServiceHost);
@@ -221,7 +221,7 @@ int WebSignInWindow::run(int handOverFd, const ProxyRules &proxies)
     makePrivate(profile->persistentStoragePath());
     makePrivate(profile->cachePath());
     ServiceCaCertificates serviceCas;
-    serviceCas.refresh();
+    serviceCas.refresh(settings);
     auto *window = new WebSignInWindow(profile, website, serviceCas.certificates(), handOverFd, proxies);
 
     QSocketNotifier ownerClosed(STDIN_FILENO, QSocketNotifier::Read);

@@ -10,6 +10,7 @@
 #include <QWebEngineView>
 
 class QAuthenticator;
+class Settings;
 class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
@@ -26,8 +27,8 @@ public:
     WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList<QSslCertificate> serviceCas, int handOverFd,
                     ProxyRules proxies);
 
-    // Shows the website and runs until the window is done; the exit code of the helper.
-    static int run(int handOverFd, const ProxyRules &proxies);
+    // Shows the website `settings` name and runs until the window is done; the exit code of the helper.
+    static int run(int handOverFd, const ProxyRules &proxies, const Settings &settings);
 
     void start();
     // The owner's close: no token is handed over.

@@ -7,6 +7,7 @@
 
 #include "WebSignInWindow.h"
 #include "config.h"
+#include "platform/settings/Settings.h"
 #include "service/ProxyRules.h"
 #include "websignin/WebEngineProxy.h"
 
@@ -47,5 +48,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setQuitOnLastWindowClosed(false);
-    return WebSignInWindow::run(handOverFd, proxies);
+    SettingsFiles settingsFiles;
+    return WebSignInWindow::run(handOverFd, proxies, Settings::standard(settingsFiles));
 }
