@@ -1,22 +1,15 @@
 #pragma once
 
-#include "views/UserActions.h"
-
-#include <QList>
 #include <QWidget>
 
 #include <optional>
-#include <utility>
 
 class Announcer;
 class AttendanceStore;
 class DayDashboard;
-class QAction;
+class PanelFooter;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QToolButton;
+class SignInForm;
 
 // The panel: the sign-in form while signed out, the day dashboard while signed in, then the error and
 // reminder lines and a footer with refresh, the website and more actions. It has no state of its own:
@@ -37,28 +30,17 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildSignInForm();
-    QWidget *buildFooter();
-    QMenu *buildMoreMenu(QWidget *parent);
-    void openMoreMenu(QToolButton *button);
     void render();
     void focusSignInField();
     void announceMessage();
-    void setRefreshEnabled(bool enabled);
 
     AttendanceStore &m_store;
     Announcer *m_announcer;
     std::optional<bool> m_shownSignedIn; // what the panel last showed, to tell what just happened
     QString m_saidMessage;               // the failure last told, while nothing has worked since
-    QWidget *m_signInForm = nullptr;     // built when first signed out
+    SignInForm *m_signInForm = nullptr;  // built when first signed out
     DayDashboard *m_dashboard = nullptr; // built when first signed in
-    QLineEdit *m_account = nullptr;
-    QLineEdit *m_password = nullptr;
-    QPushButton *m_loginButton = nullptr;
     QLabel *m_errorLine;
     QLabel *m_reminderLine;
-    QToolButton *m_refreshButton = nullptr;
-    bool m_refreshHeldFocus = false; // the refresh button had the focus when a refresh turned it off
-    QMenu *m_moreMenu = nullptr;     // built when first opened
-    QList<std::pair<UserAction, QAction *>> m_menuActions;
+    PanelFooter *m_footer;
 };
