@@ -47,9 +47,10 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
 QCoro::Task<int> print(bool json)
 {
     // Never a prompt, and never a change to the keychain: the tray program beside it does that.
+    const Keychain keychain;
     const Keychain::Reading reading =
-        co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never);
-    AttendanceStore store(false);
+        co_await keychain.read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never);
+    AttendanceStore store(keychain, false);
     store.leaveKeychainAlone();
     store.applyStoredToken(reading);
     try {

@@ -31,10 +31,16 @@ bool meansSignedOut(const QString &description)
 } // namespace
 
 AttendanceStore::AttendanceStore(bool startPolling, std::optional<QString> initialToken, QObject *parent)
+    : AttendanceStore(Keychain(), startPolling, std::move(initialToken), parent)
+{
+}
+
+AttendanceStore::AttendanceStore(Keychain keychain, bool startPolling, std::optional<QString> initialToken,
+                                 QObject *parent)
     : QObject(parent),
       m_token(std::move(initialToken)),
       m_api(new AttendanceAPI(this)),
-      m_keeper(new TokenKeeper(this)),
+      m_keeper(new TokenKeeper(std::move(keychain), this)),
       m_fetcher(new DayFetcher(*m_api, &SystemClocks::sinceBootMs, this)),
       m_clock(&QDateTime::currentDateTimeUtc),
       m_awakeClock(&SystemClocks::awakeMs)

@@ -48,6 +48,10 @@ public:
     // then about every two minutes, and reminders are checked every 5 seconds.
     explicit AttendanceStore(bool startPolling = true, std::optional<QString> initialToken = std::nullopt,
                              QObject *parent = nullptr);
+    // The first keeps a keychain of its own; the second shares its owner's, whose reads and changes of it
+    // then take turns with the store's.
+    AttendanceStore(Keychain keychain, bool startPolling, std::optional<QString> initialToken = std::nullopt,
+                    QObject *parent = nullptr);
     ~AttendanceStore() override;
 
     const std::optional<QString> &token() const { return m_token; }

@@ -52,6 +52,7 @@ private:
     void refreshWith(AttendanceStore &store, const QByteArray &answer);
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
 };
 
@@ -69,7 +70,7 @@ void AttendanceStoreTest::init()
 
 std::unique_ptr<AttendanceStore> AttendanceStoreTest::signedInStore(const QString &token)
 {
-    auto store = std::make_unique<AttendanceStore>(false, token);
+    auto store = std::make_unique<AttendanceStore>(m_keychain, false, token);
     store->setClock([] { return pinnedNow; });
     return store;
 }
@@ -82,7 +83,7 @@ void AttendanceStoreTest::refreshWith(AttendanceStore &store, const QByteArray &
 
 void AttendanceStoreTest::constructionReadsTheDefaults()
 {
-    const AttendanceStore store(false, QStringLiteral("tok"));
+    const AttendanceStore store(m_keychain, false, QStringLiteral("tok"));
     QCOMPARE(store.token(), QStringLiteral("tok"));
     QCOMPARE(store.username(), QStringLiteral(" 王五 "));
     QVERIFY(store.remindersEnabled()); // nothing stored
@@ -161,7 +162,7 @@ void AttendanceStoreTest::titleFollowsTheRefresh()
 
 void AttendanceStoreTest::refreshWhileSignedOutSendsNothing()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     QSignalSpy changed(&store, &AttendanceStore::changed);
     QCoro::waitFor(store.refresh());
     QVERIFY(m_standin.takeRequests().isEmpty());
@@ -206,7 +207,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QFETCH(QString, message);
 
     auto store = signedInStore();
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     refreshWith(*store, testData("attendance-today.json"));
     m_standin.setScript({{status, refusal(text)}});
     QCoro::waitFor(store->refresh());
@@ -215,7 +216,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QCOMPARE(!store->token(), signsOut);
     QCOMPARE(!store->day(), signsOut);
     QCOMPARE(store->userName().isEmpty(), signsOut);
-    QCOMPARE(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), signsOut);
+    QCOMPARE(!awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), signsOut);
     QVERIFY(!store->isBusy());
 }
 

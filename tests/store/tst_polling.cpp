@@ -30,6 +30,7 @@ private:
     static void tick(AttendanceStore &store) { QMetaObject::invokeMethod(&store, "tick"); }
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
     QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
 };
@@ -42,7 +43,7 @@ void PollingTest::initTestCase()
 
 void PollingTest::init()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }
@@ -51,7 +52,7 @@ void PollingTest::init()
 std::unique_ptr<AttendanceStore> PollingTest::startedStore()
 {
     m_standin.setScript({{200, testData("attendance-reminder.json")}});
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_keychain, true);
     store->setClock([this] { return m_now; });
     if (!QTest::qWaitFor([&] { return store->day().has_value(); }))
         qWarning("the first fetch did not arrive");
@@ -71,8 +72,8 @@ void PollingTest::tokenInTheVaultIsFetchedAtOnce()
 
 void PollingTest::emptyVaultEndsSignedOut()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
-    const AttendanceStore store(true, QStringLiteral("initial"));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    const AttendanceStore store(m_keychain, true, QStringLiteral("initial"));
     QVERIFY(!store.token());
     QTest::qWait(200);
     QVERIFY(m_standin.takeRequests().isEmpty());
@@ -142,7 +143,7 @@ void PollingTest::titleTurnsWithTheWorkedMinute()
 
 void PollingTest::destroyedStoreStartsNothing()
 {
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_keychain, true);
     QVERIFY(!store->token()); // the keychain answers later
     store.reset();            // before the keychain's answer, and the fetch it would start, could arrive
     QTest::qWait(200);

@@ -28,6 +28,7 @@ private slots:
 
 private:
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
 };
 
@@ -39,7 +40,7 @@ void SignInTest::initTestCase()
 
 void SignInTest::init()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     m_standin.takeRequests();
 }
 
@@ -69,7 +70,7 @@ void SignInTest::canLogin()
     QFETCH(QString, password);
     QFETCH(bool, enabled);
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.setUsername(username);
     store.setPassword(password);
     QCOMPARE(store.canLogin(), enabled);
@@ -103,7 +104,7 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QFETCH(QString, password);
     QFETCH(QString, sent);
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.setUsername(username);
     store.setPassword(password);
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-today.json")}});
@@ -125,13 +126,13 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QVERIFY(store.password().isEmpty());
     QVERIFY(!store.isBusy());
     QCOMPARE(Settings::standard().value("dyx.menubar.username").toString(), sent);
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(),
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(),
              QStringLiteral("tok-123"));
 }
 
 void SignInTest::failedSignInKeepsTheForm()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.setUsername("zhangsan");
     store.setPassword("wrong");
     m_standin.setScript({{200, R"({"isSucc": false, "err": {"message": "账号或密码错误"}})"}});
@@ -150,7 +151,7 @@ void SignInTest::failedSignInKeepsTheForm()
 
 void SignInTest::logoutWhileSignedOutIsHarmless()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.setUsername("zhangsan");
     store.setPassword("pw");
     store.logout();

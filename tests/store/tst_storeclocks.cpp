@@ -58,6 +58,7 @@ private:
     static void invoke(AttendanceStore &store, const char *slot) { QMetaObject::invokeMethod(&store, slot); }
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     LogindProcess m_logind;
     StandinProcess m_standin;
     TestClocks m_clocks;
@@ -75,7 +76,7 @@ void StoreClocksTest::initTestCase()
 
 void StoreClocksTest::init()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }
@@ -84,7 +85,7 @@ std::unique_ptr<AttendanceStore> StoreClocksTest::startAt(const QDateTime &wall)
 {
     m_clocks.wall = wall;
     m_standin.setScript({recordOf(dayFormatter().string(wall))});
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_keychain, true);
     m_clocks.install(*store);
     if (!QTest::qWaitFor([&] { return store->day().has_value() && !store->isBusy(); }))
         qWarning("the first fetch did not arrive");

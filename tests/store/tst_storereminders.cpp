@@ -52,6 +52,7 @@ private:
     static void tick(AttendanceStore &store) { QMetaObject::invokeMethod(&store, "tick"); }
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
     QDateTime m_now;
 };
@@ -64,7 +65,7 @@ void StoreRemindersTest::initTestCase()
 
 void StoreRemindersTest::init()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     Settings::standard().setValue(ledgerKey, 0);
     Settings::standard().setValue("dyx.punchReminders.enabled", true);
     m_standin.takeRequests();
@@ -74,7 +75,7 @@ std::unique_ptr<AttendanceStore> StoreRemindersTest::startAt(const QString &cloc
 {
     m_now = shanghai(clock);
     m_standin.setScript({answer});
-    auto store = std::make_unique<AttendanceStore>(true);
+    auto store = std::make_unique<AttendanceStore>(m_keychain, true);
     store->setClock([this] { return m_now; });
     if (!m_standin.waitForRequests(1) || !QTest::qWaitFor([&] { return !store->isBusy(); }))
         qWarning("the first fetch did not end");
@@ -257,8 +258,8 @@ void StoreRemindersTest::twoChecksRacingPostOnce()
 
 void StoreRemindersTest::testNotification()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
-    AttendanceStore store(true);
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
+    AttendanceStore store(m_keychain, true);
     QCoro::waitFor(store.testPunchNotification());
     QCOMPARE(store.reminderMessage(), "没有找到桌面通知服务，测试通知无法显示。");
     {

@@ -79,6 +79,7 @@ private:
     void save(QWidget &view, const QString &name);
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
     QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate); // 16:00
 };
@@ -100,7 +101,7 @@ void MenuViewTest::init()
 
 std::unique_ptr<AttendanceStore> MenuViewTest::signedInStore(const QString &reply)
 {
-    auto store = std::make_unique<AttendanceStore>(false, QStringLiteral("tok"));
+    auto store = std::make_unique<AttendanceStore>(m_keychain, false, QStringLiteral("tok"));
     store->setClock([this] { return m_now; });
     if (!reply.isEmpty()) {
         m_standin.setScript({{200, testData(reply)}});
@@ -141,7 +142,7 @@ void MenuViewTest::save(QWidget &view, const QString &name)
 
 void MenuViewTest::signedOutPanel()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     view.show();
     QCOMPARE(view.width(), 380);
@@ -189,7 +190,7 @@ void MenuViewTest::signedInPanel()
 
 void MenuViewTest::loginWhileBusyAndAfterAFailure()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     view.show();
     QTest::keyClicks(part<QLineEdit>(view, "accountField"), "zhang");
@@ -212,7 +213,7 @@ void MenuViewTest::loginWhileBusyAndAfterAFailure()
 
 void MenuViewTest::accountOfSpacesCannotSignIn()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     view.show();
     QTest::keyClicks(part<QLineEdit>(view, "accountField"), "   ");
@@ -227,9 +228,9 @@ void MenuViewTest::accountOfSpacesCannotSignIn()
 void MenuViewTest::errorLineComesBeforeTheReminderLine()
 {
     // Polling, so that the store has its notification sender.
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({{200, testData("attendance-at-work.json")}, {500, {}}});
-    const auto store = std::make_unique<AttendanceStore>(true);
+    const auto store = std::make_unique<AttendanceStore>(m_keychain, true);
     store->setClock([this] { return m_now; });
     QTRY_VERIFY(store->day());
     [[maybe_unused]] auto refresh = store->refresh();
@@ -251,7 +252,7 @@ void MenuViewTest::errorLineComesBeforeTheReminderLine()
 
 void MenuViewTest::reminderItemFlipsAtOnce()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     QAction *item = moreMenu(view)->actions().first();
     const bool wasOn = store.remindersEnabled();
@@ -317,7 +318,7 @@ void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
     const auto restore = qScopeGuard([] { qunsetenv("XDG_CONFIG_DIRS"); });
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     moreMenu(view);
     auto *about = view.findChild<QMenu *>("aboutMenu");
@@ -332,7 +333,7 @@ void MenuViewTest::aboutNamesTheVersionAndSettingsFiles()
 
 void MenuViewTest::autostartItemFollowsTheEntry()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     QAction *item = moreMenu(view)->actions().at(2);
     const QString entry = m_environment.configHome() + "/autostart/dyx-attendance.desktop";
@@ -519,7 +520,7 @@ void MenuViewTest::passwordNeverReachesAssistiveTechnology()
     QAccessible::installUpdateHandler(&recordAnnouncement); // in place of the bridge to the bus
     keepSecretFieldsMasked();
     const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView view(store);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -558,7 +559,7 @@ void MenuViewTest::whatHappenedIsSaid()
     });
     said.clear();
     announced.clear();
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.setClock([this] { return m_now; });
     AttendanceMenuView view(store);
     view.show();

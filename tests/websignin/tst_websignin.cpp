@@ -156,6 +156,7 @@ private:
     QString fakeHelper(const QString &name, const QByteArray &script, bool executable = true) const;
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     QTemporaryDir m_home;
     QTemporaryDir m_scratch;
     StandinProcess m_standin{{"--automatic-sign-in", "--accept-token", hangingHelperToken}};
@@ -180,7 +181,7 @@ void WebSignInTest::initTestCase()
 
 void WebSignInTest::init()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     for (StandinProcess *standin : {&m_standin, &m_manualStandin, &m_privateCaStandin}) {
         standin->takeRequests();
         standin->takeSeenTokens();
@@ -213,7 +214,7 @@ QString WebSignInTest::fakeHelper(const QString &name, const QByteArray &script,
 
 void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
 {
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.setPassword("typed");
     const TitleHistory titles(store);
     store.loginWithFeishu();
@@ -222,13 +223,13 @@ void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
     // Not the item that the Feishu page on the other host keeps under the same name.
     QVERIFY2(token.endsWith(".standin-signature"), qPrintable(token));
     QVERIFY(store.password().isEmpty());
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
     QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000); // the refresh with the website's token
     QCOMPARE(store.userName(), "林晓雨");
     QVERIFY2(titles.text().startsWith("考勤 登录 → 考勤 同步中 → "), qPrintable(titles.text()));
 
     store.logout();
-    QVERIFY(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token());
+    QVERIFY(!awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token());
     m_standin.takeRequests();
 
     // The website still holds its sign-in: the next web sign-in needs no sign-in flow.
@@ -333,7 +334,7 @@ void WebSignInTest::failedWebSignInsSaySoInThePanel()
     else
         m_environment.writeSettings({});
 
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     AttendanceMenuView panel(store);
     QStringList messages;
     connect(&store, &AttendanceStore::messageChanged, this, [&] { messages.append(store.message()); });
@@ -362,10 +363,10 @@ void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
     handOver.close();
     FeishuLoginController::useHelperProgram(
         fakeHelper("hanging", "cat '" + QFile::encodeName(handOver.fileName()) + "'\nexec sleep 600"));
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.loginWithFeishu();
     QTRY_COMPARE_WITH_TIMEOUT(store.token(), std::optional(hangingHelperToken), 5000);
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), hangingHelperToken);
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), hangingHelperToken);
     QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000);
     QVERIFY(store.message().isEmpty());
     // Asked to close, it does not: it is ended after a while.
@@ -377,7 +378,7 @@ void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
 void WebSignInTest::ownerCloseIsSilent()
 {
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     store.logout();
@@ -390,7 +391,7 @@ void WebSignInTest::ownerCloseIsSilent()
 void WebSignInTest::secondWebSignInReplacesTheFirst()
 {
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     m_manualStandin.takeSeenTokens();
@@ -487,7 +488,7 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
     qputenv("XDG_ACTIVATION_TOKEN", "inherited-from-the-launcher");
 
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.loginWithFeishu();
     const bool pageUp = m_manualStandin.waitForSeenToken(60000);
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
@@ -517,7 +518,7 @@ void WebSignInTest::helperRunsWithoutDebuggingAndKeepsItsDataPrivate()
 void WebSignInTest::webEngineCannotWriteTheHandOver()
 {
     useWebsite(m_manualStandin);
-    AttendanceStore store(false);
+    AttendanceStore store(m_keychain, false);
     store.loginWithFeishu();
     QVERIFY(m_manualStandin.waitForSeenToken(60000));
     const QList<qint64> helpers = runningHelpers();
