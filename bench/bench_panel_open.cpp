@@ -6,6 +6,7 @@
 // Prints "first open: N ms" and "again: N ms" (the median of the later opens).
 
 #include "platform/look/XcbReplies.h"
+#include "platform/statusitem/StatusItemTypes.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -77,9 +78,8 @@ private:
 
 void activate(const QString &service)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                       QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, StatusItemNames::itemPath,
+                                                       StatusItemNames::itemInterface, QStringLiteral("Activate"));
     call.setArguments({600, 10});
     QDBusConnection::sessionBus().send(call);
 }

@@ -11,6 +11,8 @@
 #include <QAccessible>
 #include <QApplication>
 
+#include <utility>
+
 #include <malloc.h>
 
 namespace {
@@ -50,8 +52,9 @@ std::unique_ptr<StatusArea> publishedStatusArea(QObject *parent)
 
 } // namespace
 
-AttendanceMenuBarApp::AttendanceMenuBarApp()
+AttendanceMenuBarApp::AttendanceMenuBarApp(Keychain keychain)
     : m_statusArea(publishedStatusArea(this)), // first, so the panel shows it without delay
+      m_shared{.keychain = std::move(keychain)},
       m_store(m_shared, true)
 {
     connect(m_statusArea.get(), &StatusArea::activated, this, &AttendanceMenuBarApp::togglePanel);

@@ -22,7 +22,8 @@ class AttendanceMenuBarApp : public QObject
     Q_OBJECT
 
 public:
-    AttendanceMenuBarApp();
+    // The keychain is shared with whoever else reads or changes it in this process, in turn.
+    explicit AttendanceMenuBarApp(Keychain keychain = Keychain());
     ~AttendanceMenuBarApp() override;
 
     // The program's name, desktop entry and tray-only life, and what its fields tell assistive

@@ -47,9 +47,9 @@ QJsonObject describe(const AttendanceStore &store, const QDateTime &now)
 QCoro::Task<int> print(bool json)
 {
     // Never a prompt, and never a change to the keychain: the tray program beside it does that.
-    const Keychain::Reading reading =
-        co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never);
     SharedState shared;
+    const Keychain::Reading reading =
+        co_await shared.keychain.read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never);
     AttendanceStore store(shared, false);
     store.leaveKeychainAlone();
     store.applyStoredToken(reading);

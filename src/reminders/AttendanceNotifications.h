@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/Result.h"
+#include "platform/Result.h"
 
 #include <QCoroTask>
 #include <QObject>

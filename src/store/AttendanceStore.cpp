@@ -36,7 +36,7 @@ AttendanceStore::AttendanceStore(SharedState &shared, bool startPolling, std::op
       m_shared(shared),
       m_token(std::move(initialToken)),
       m_api(new AttendanceAPI(shared.settings(), this)),
-      m_keeper(new TokenKeeper(this)),
+      m_keeper(new TokenKeeper(shared.keychain, this)),
       m_fetcher(new DayFetcher(*m_api, &SystemClocks::sinceBootMs, this)),
       m_clock(&QDateTime::currentDateTimeUtc),
       m_awakeClock(&SystemClocks::awakeMs)

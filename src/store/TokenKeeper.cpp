@@ -83,7 +83,7 @@ QCoro::Task<std::optional<Keychain::Reading>> TokenKeeper::read(Keychain::Prompt
     const QPointer<TokenKeeper> self(this);
     handle({.kind = Event::Kind::ReadBegan});
     const Keychain::Reading reading =
-        co_await Keychain::read(Keychain::tokenService, Keychain::tokenAccount, prompting);
+        co_await m_keychain.read(Keychain::tokenService, Keychain::tokenAccount, prompting);
     if (!self)
         co_return std::nullopt;
     if (handle({.kind = Event::Kind::Answered, .since = since}).effect != TokenKeeping::Step::Effect::Deliver)
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<Keychain::Reading>> TokenKeeper::read(Keychain::Prompt
 
 QCoro::Task<std::optional<Keychain::Failure>> TokenKeeper::save(QString token)
 {
-    const Keychain::Change saved = co_await Keychain::save(token, Keychain::tokenService, Keychain::tokenAccount);
+    const Keychain::Change saved = co_await m_keychain.save(token, Keychain::tokenService, Keychain::tokenAccount);
     co_return saved.failure;
 }
 
@@ -104,7 +104,7 @@ QCoro::Task<std::optional<Keychain::Failure>> TokenKeeper::remove(std::optional<
     // Built before the co_await: g++ 12 destroys a temporary of a conditional inside one twice.
     const std::optional<QString> onlyHolding = refused ? token : std::nullopt;
     const Keychain::Change deleted =
-        co_await Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount, onlyHolding);
+        co_await m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount, onlyHolding);
     // A refused token is no sign-in to go back to; the service's own text stays in the message line.
     if (!self || deleted.ok() || refused || !token || since != m_state.signInChanges)
         co_return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The sign-in token between runs as the store sees it: when the keychain is read, whose answer still
 // counts, and what a save or a delete that failed still means. The flags move only by step(), a pure
@@ -69,7 +70,7 @@ Step step(const State &state, const Event &event);
 class TokenKeeper : public QObject
 {
 public:
-    explicit TokenKeeper(QObject *parent) : QObject(parent) {}
+    TokenKeeper(Keychain keychain, QObject *parent) : QObject(parent), m_keychain(std::move(keychain)) {}
 
     const TokenKeeping::State &state() const { return m_state; }
     // Applies the event and returns what to do about it.
@@ -84,5 +85,6 @@ public:
     QCoro::Task<std::optional<Keychain::Failure>> remove(std::optional<QString> token, bool refused);
 
 private:
+    Keychain m_keychain;
     TokenKeeping::State m_state;
 };

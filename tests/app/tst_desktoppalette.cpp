@@ -3,6 +3,7 @@
 #include "app/PanelWindow.h"
 #include "platform/files/WholeFile.h"
 #include "platform/look/DesktopColorScheme.h"
+#include "platform/portal/DesktopPortal.h"
 #include "store/AttendanceStore.h"
 #include "support/JsonLinesProcess.h"
 #include "support/TestEnvironment.h"
@@ -52,9 +53,7 @@ private:
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
+using DesktopPortal::appearanceGroup;
 const QString colorScheme = QStringLiteral("color-scheme");
 
 // The value as a portal sends it: a uint32 in a variant, or in two (portals before ReadOne).
@@ -77,18 +76,18 @@ class PortalSettings : public QObject
 public:
     explicit PortalSettings(std::optional<uint> scheme) : m_scheme(scheme)
     {
-        QVERIFY(m_bus.registerObject(portalPath, this, QDBusConnection::ExportAllSlots));
-        QVERIFY(m_bus.registerService(portalService));
+        QVERIFY(m_bus.registerObject(DesktopPortal::path, this, QDBusConnection::ExportAllSlots));
+        QVERIFY(m_bus.registerService(DesktopPortal::service));
     }
     ~PortalSettings() override
     {
-        m_bus.unregisterService(portalService);
+        m_bus.unregisterService(DesktopPortal::service);
         QDBusConnection::disconnectFromBus(m_bus.name());
     }
 
     void change(const QString &group, const QString &key, uint scheme)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(portalPath, QStringLiteral("org.freedesktop.portal.Settings"),
+        QDBusMessage signal = QDBusMessage::createSignal(DesktopPortal::path, DesktopPortal::settingsInterface,
                                                          QStringLiteral("SettingChanged"));
         signal.setArguments({group, key, wrapped(scheme, 1)});
         QVERIFY(m_bus.send(signal));
@@ -101,7 +100,7 @@ public slots:
     QDBusVariant Read(const QString &group, const QString &key, const QDBusMessage &message)
     {
         ++reads;
-        if (m_scheme && group == appearance && key == colorScheme)
+        if (m_scheme && group == appearanceGroup && key == colorScheme)
             return QDBusVariant(wrapped(*m_scheme, 1));
         message.setDelayedReply(true);
         if (m_scheme)
@@ -204,12 +203,12 @@ void DesktopPaletteTest::followsTheDesktopsScheme()
     QCOMPARE(QApplication::palette().color(QPalette::Highlight), platform.color(QPalette::Highlight));
 
     portal.change(QStringLiteral("org.gnome.desktop.interface"), colorScheme, 2); // another group's key
-    portal.change(appearance, colorScheme, 2);
+    portal.change(appearanceGroup, colorScheme, 2);
     QTRY_COMPARE(QApplication::palette(), platform);
 
-    portal.change(appearance, colorScheme, 1);
+    portal.change(appearanceGroup, colorScheme, 1);
     QTRY_COMPARE(QApplication::palette(), DesktopPalette::darkPalette(platform.color(QPalette::Highlight)));
-    portal.change(appearance, colorScheme, 0);
+    portal.change(appearanceGroup, colorScheme, 0);
     QTRY_COMPARE(QApplication::palette(), platform);
 }
 
@@ -221,7 +220,7 @@ void DesktopPaletteTest::platformDarkPaletteIsLeftAlone()
     PortalSettings portal(0);
     DesktopPalette follower;
     QTRY_COMPARE(portal.reads, 1);
-    portal.change(appearance, colorScheme, 1);
+    portal.change(appearanceGroup, colorScheme, 1);
     QTest::qWait(200);
     QCOMPARE(QApplication::palette(), platformDark);
 }
@@ -234,7 +233,7 @@ void DesktopPaletteTest::silentPortalHoldsNothingUp()
     QTRY_COMPARE(portal.reads, 1);
     QCOMPARE(QApplication::palette(), platform);
     // Its announcements count even while its answer is outstanding.
-    portal.change(appearance, colorScheme, 1);
+    portal.change(appearanceGroup, colorScheme, 1);
     QTRY_VERIFY(QApplication::palette().color(QPalette::Window).lightnessF() < 0.5);
 }
 

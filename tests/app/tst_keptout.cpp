@@ -46,6 +46,7 @@ private:
     static std::optional<QString> xdotool(const QStringList &arguments);
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
     std::unique_ptr<QProcess> m_tray;
 };
@@ -104,7 +105,7 @@ std::optional<QString> KeptOutTest::xdotool(const QStringList &arguments)
 // into the panel, the day fetched and shown.
 void KeptOutTest::trayProgramMapsNothingKeptOut()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     StatusWatcherProcess watcher;
     QVERIFY(watcher.start());
     m_tray = std::make_unique<QProcess>();
@@ -146,12 +147,12 @@ void KeptOutTest::trayProgramMapsNothingKeptOut()
 
 void KeptOutTest::dashboardCarriesNoStyleSheet()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({{200, testData("attendance-at-work.json")}});
     // A status area to sit in: without one the program opens its panel at once, before the keychain answers.
     StatusWatcherProcess watcher;
     QVERIFY(watcher.start());
-    AttendanceMenuBarApp app;
+    AttendanceMenuBarApp app(m_keychain);
     // The record's day.
     app.store().setClock([] { return QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate); });
     QVERIFY(QTest::qWaitFor([&] { return app.store().day().has_value(); }, 20000));
@@ -163,7 +164,7 @@ void KeptOutTest::dashboardCarriesNoStyleSheet()
         QVERIFY2(!widget->style()->inherits("QStyleSheetStyle"),
                  qPrintable(widget->metaObject()->className() + (" " + widget->objectName())));
     }
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
 }
 
 QTEST_MAIN(KeptOutTest)

@@ -41,6 +41,7 @@ private:
     void signIn(AttendanceMenuBarApp &app);
 
     TestEnvironment m_environment;
+    Keychain m_keychain;
     StandinProcess m_standin;
     std::unique_ptr<StatusWatcherProcess> m_watcher;
 };
@@ -130,7 +131,7 @@ void ManyScreensTest::init()
     QTRY_COMPARE(screenAreas(), (QList<QRect>{left, right}));
     m_watcher = std::make_unique<StatusWatcherProcess>();
     QVERIFY(m_watcher->start());
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
 }
 
 void ManyScreensTest::cleanup()
@@ -144,7 +145,7 @@ void ManyScreensTest::cleanup()
 
 std::unique_ptr<AttendanceMenuBarApp> ManyScreensTest::openedAt(const QPoint &item)
 {
-    auto app = std::make_unique<AttendanceMenuBarApp>();
+    auto app = std::make_unique<AttendanceMenuBarApp>(m_keychain);
     app->store().setClock([] { return QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate); });
     if (m_watcher->waitForEvent("registered").isEmpty())
         qWarning("the status item was not registered");

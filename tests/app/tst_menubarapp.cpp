@@ -102,6 +102,7 @@ private:
     static QJsonObject lineOfClass(QProcess &follower, const QString &expectedClass);
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin{{QStringLiteral("--report-requests")}};
     std::unique_ptr<StatusWatcherProcess> m_watcher;
     const QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
@@ -118,7 +119,7 @@ void MenuBarAppTest::init()
 {
     m_watcher = std::make_unique<StatusWatcherProcess>();
     QVERIFY(m_watcher->start());
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }
@@ -133,7 +134,7 @@ void MenuBarAppTest::cleanup()
 std::unique_ptr<AttendanceMenuBarApp> MenuBarAppTest::startedApp()
 {
     m_standin.setScript({{200, testData("attendance-at-work.json")}});
-    auto app = std::make_unique<AttendanceMenuBarApp>();
+    auto app = std::make_unique<AttendanceMenuBarApp>(m_keychain);
     app->store().setClock([this] { return m_now; });
     // A loaded machine can take seconds to read the keyring and fetch.
     if (!QTest::qWaitFor([&] { return app->store().day().has_value(); }, 20000))
@@ -310,7 +311,7 @@ void MenuBarAppTest::activateTogglesThePanel()
 void MenuBarAppTest::escapeClosesThePanel()
 {
     // Signed out, so that the key comes from a field of the sign-in form.
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     const auto app = startedApp();
     app->showPanel();
     QVERIFY(QTest::qWaitForWindowExposed(&app->panel()));
@@ -515,8 +516,8 @@ void MenuBarAppTest::panelStaysByItsItemAsItGrows()
 {
     QFETCH(QPoint, pointer);
     QFETCH(QPoint, reported);
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
-    AttendanceMenuBarApp app;
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    AttendanceMenuBarApp app(m_keychain);
     app.store().setClock([this] { return m_now; });
     QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
     QCursor::setPos(pointer);
@@ -611,8 +612,8 @@ void MenuBarAppTest::panelFindsItsItemOnAWaylandDesktop()
 
 void MenuBarAppTest::panelScrollsOnAShortScreen()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
-    AttendanceMenuBarApp app;
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    AttendanceMenuBarApp app(m_keychain);
     app.store().setClock([this] { return m_now; });
     QVERIFY(!m_watcher->waitForEvent("registered").isEmpty());
     QCursor::setPos(1900, 10);
@@ -858,7 +859,7 @@ void MenuBarAppTest::statusLine()
     QFETCH(int, answer);
     QFETCH(QString, expectedClass);
     if (!signedIn)
-        QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+        QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const QByteArray record = todaysRecord(before);
     const QByteArray noRecord = testData("attendance-at-work.json"); // another day
@@ -893,7 +894,7 @@ void MenuBarAppTest::statusLineBesideTheRunningApp()
     m_standin.setScript({{200, testData("attendance-at-work.json")}});
     QVERIFY(runStatusLine({"--status"}).startsWith("考勤"));
     QCOMPARE(app->store().token(), QStringLiteral("tok"));
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
     QVERIFY(m_watcher->waitForEvent("registered").isEmpty()); // the status line shows no item
 }
 
@@ -950,7 +951,7 @@ void MenuBarAppTest::followTracksTheRunningProgram()
     QVERIFY(endTrayProgram(*tray));
     QVERIFY(!lineOfClass(follower, "not-running").isEmpty());
 
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     tray = startTrayProgram(false);
     QVERIFY(tray);
     QCOMPARE(lineOfClass(follower, "signed-out")["text"].toString(), "考勤 登录");
@@ -977,7 +978,7 @@ void MenuBarAppTest::statusLineEndsOnABrokenReply()
     const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
     QCOMPARE(json["message"].toString(), "服务返回的数据无法解析：数值超出范围");
     QCOMPARE(json["class"].toString(), "no-data");
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), QStringLiteral("tok"));
 }
 
 // Another program of the session that takes the name first, and publishes a line of its own.
@@ -1008,7 +1009,7 @@ void MenuBarAppTest::impostorHoldingTheNameIsNotBelieved()
     QVERIFY(bus.registerService(SingleInstance::busName()));
 
     // The status line fetches for itself, and a follower waits for our program.
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     const QJsonObject json = QJsonDocument::fromJson(runStatusLine({"--status", "--json"}).toUtf8()).object();
     QCOMPARE(json["class"].toString(), "signed-out");
     QCOMPARE(runStatusLine({"--status"}), "考勤 登录\n");

@@ -1,3 +1,4 @@
+#include "platform/statusitem/StatusItemTypes.h"
 #include "platform/statusitem/StatusNotifierItem.h"
 
 #include "platform/statusitem/DBusMenu.h"
@@ -53,7 +54,7 @@ void StatusNotifierItemTest::itemRegistersWithItsLabel()
     QVERIFY(item.publish());
 
     QCOMPARE(waitForEvent("registered").value("service").toString(),
-             QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid()));
+             StatusItemNames::itemService(QCoreApplication::applicationPid()));
     QTRY_VERIFY(item.isRegisteredWithWatcher());
     QCOMPARE(property("XAyatanaLabel").value("value").toString(), "考勤 登录");
     QCOMPARE(property("Title").value("value").toString(), "考勤 登录");

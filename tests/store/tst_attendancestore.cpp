@@ -52,6 +52,7 @@ private:
     void refreshWith(AttendanceStore &store, const QByteArray &answer);
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
 };
 
@@ -206,7 +207,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QFETCH(QString, message);
 
     auto store = signedInStore();
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     refreshWith(*store, testData("attendance-today.json"));
     m_standin.setScript({{status, refusal(text)}});
     QCoro::waitFor(store->refresh());
@@ -215,7 +216,7 @@ void AttendanceStoreTest::refusalThatNamesTheSignInSignsOut()
     QCOMPARE(!store->token(), signsOut);
     QCOMPARE(!store->day(), signsOut);
     QCOMPARE(store->userName().isEmpty(), signsOut);
-    QCOMPARE(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), signsOut);
+    QCOMPARE(!awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), signsOut);
     QVERIFY(!store->isBusy());
 }
 

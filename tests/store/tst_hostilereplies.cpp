@@ -35,6 +35,7 @@ private:
     std::unique_ptr<AttendanceStore> signedInStore();
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
 };
 
@@ -57,7 +58,7 @@ void HostileRepliesTest::init()
 {
     m_standin.setScript({});
     m_standin.takeRequests();
-    QCoro::waitFor(Keychain::save(token, Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(token, Keychain::tokenService, Keychain::tokenAccount));
 }
 
 std::unique_ptr<AttendanceStore> HostileRepliesTest::signedInStore()
@@ -100,7 +101,7 @@ void HostileRepliesTest::oddReplyIsReportedAndTheNextIsShown()
     QCOMPARE(store->message(), message);
     QVERIFY(!store->isBusy());
     QCOMPARE(store->token(), token);
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
     QVERIFY(!store->day());
     const QList<StandinProcess::Request> requests = m_standin.takeRequests();
     QCOMPARE(requests.size(), 1); // nothing followed a redirect

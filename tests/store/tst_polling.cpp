@@ -30,6 +30,7 @@ private:
     static void tick(AttendanceStore &store) { QMetaObject::invokeMethod(&store, "tick"); }
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
     QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate);
 };
@@ -42,7 +43,7 @@ void PollingTest::initTestCase()
 
 void PollingTest::init()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }
@@ -71,7 +72,7 @@ void PollingTest::tokenInTheVaultIsFetchedAtOnce()
 
 void PollingTest::emptyVaultEndsSignedOut()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     const AttendanceStore store(m_environment.shared(), true, QStringLiteral("initial"));
     QVERIFY(!store.token());
     QTest::qWait(200);

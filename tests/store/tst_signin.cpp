@@ -28,6 +28,7 @@ private slots:
 
 private:
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
 };
 
@@ -39,7 +40,7 @@ void SignInTest::initTestCase()
 
 void SignInTest::init()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     m_standin.takeRequests();
 }
 
@@ -125,7 +126,7 @@ void SignInTest::accountIsTrimmedForSendingAndSaving()
     QVERIFY(store.password().isEmpty());
     QVERIFY(!store.isBusy());
     QCOMPARE(m_environment.settings().value("dyx.menubar.username").toString(), sent);
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(),
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(),
              QStringLiteral("tok-123"));
 }
 

@@ -58,6 +58,7 @@ private:
     static void invoke(AttendanceStore &store, const char *slot) { QMetaObject::invokeMethod(&store, slot); }
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     LogindProcess m_logind;
     StandinProcess m_standin;
     TestClocks m_clocks;
@@ -75,7 +76,7 @@ void StoreClocksTest::initTestCase()
 
 void StoreClocksTest::init()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({});
     m_standin.takeRequests();
 }

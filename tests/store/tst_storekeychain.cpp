@@ -52,11 +52,11 @@ QStringList secretsOf(const QJsonArray &items)
 }
 
 // Runs the store's tick and returns once the keychain read it started has ended (reads take turns).
-void tickAndAwaitItsRead(AttendanceStore &store)
+void tickAndAwaitItsRead(AttendanceStore &store, const Keychain &keychain)
 {
     QVERIFY(QMetaObject::invokeMethod(&store, "tick"));
     QCoreApplication::processEvents(); // the tick's read starts from the event loop
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
+    awaitTask(keychain.read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
 }
 
 } // namespace
@@ -91,15 +91,17 @@ private:
     std::unique_ptr<AttendanceStore> startedStore();
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
     std::unique_ptr<SecretServicePeerProcess> m_secrets;
 };
 
 void StoreKeychainTest::initTestCase()
 {
+    // Short limits, so that a keychain that never answers fails the test's stores within seconds.
+    m_keychain = Keychain(SecretService::Limits{1000ms, 2000ms});
     m_environment.writeSettings(
         {{"dyx.service.host", m_standin.host()}, {"dyx.service.caCertificates", m_standin.caPath()}});
-    SecretService::setLimits({1000ms, 2000ms});
 }
 
 void StoreKeychainTest::init()
@@ -191,7 +193,7 @@ void StoreKeychainTest::startUpShowsWhatIsStored()
     QTRY_VERIFY2_WITH_TIMEOUT(shows(), qPrintable(store->token().value_or("-") + ' ' + store->message()), 10000);
     // A read queued behind the store's own ends after it: nothing changes later.
     m_secrets->setQuirks({});
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount));
     QVERIFY2(shows(), qPrintable(store->token().value_or("-") + ' ' + store->message()));
     QVERIFY(token.isEmpty() ? m_standin.takeRequests().isEmpty() : m_standin.waitForRequests(1));
     // A token from the keychain goes straight to syncing, never "no data" before its fetch.
@@ -213,7 +215,7 @@ void StoreKeychainTest::newestOfTwoCollectionsIsReadAndASaveLeavesOne()
     store->setPassword("secret");
     m_standin.setScript({{200, testData("login-success.json")}, {200, testData("attendance-at-work.json")}});
     QCoro::waitFor(store->login());
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)); // the save has ended
+    awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)); // the save has ended
     const QJsonArray items = m_secrets->items();
     QVERIFY2(secretsOf(items) == QStringList{"tok-123"}, QJsonDocument(items).toJson().constData());
     QCOMPARE(store->message(), QString());
@@ -267,7 +269,7 @@ void StoreKeychainTest::refusedDeleteKeepsTheSignIn()
 
     m_secrets->setQuirks({});
     store->logout();
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount));
     QVERIFY(!store->token());
     QVERIFY(m_secrets->items().isEmpty());
 }
@@ -291,7 +293,7 @@ void StoreKeychainTest::signOutFromADatabaseThatHidesTheItem()
     m_secrets->lock("login"); // the database locked itself while the program ran
 
     store->logout();
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)); // the delete has ended
+    awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)); // the delete has ended
     QVERIFY2(!m_secrets->waitForEvent("prompt").isEmpty(), "the delete did not ask for the unlock");
     // An item left in the database would sign the user in at the next start: that is no sign-out.
     QTRY_COMPARE(store->token().has_value(), !signedOut);
@@ -313,7 +315,7 @@ void StoreKeychainTest::signOutWhileTheSaveWaitsLeavesNoItem()
     store.logout();
     QVERIFY(!store.token());
     m_secrets->completePrompts();
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount));
     QVERIFY(!store.token());
     QVERIFY(store.message().isEmpty());
     QVERIFY(m_secrets->items().isEmpty());
@@ -370,7 +372,7 @@ void StoreKeychainTest::keychainThatAnswersLaterIsReadAtTheNextTick()
     QCOMPARE(m_secrets->count("search-held"), quirk == "locked-search-waits" ? 1 : 0);
 
     // Still locked at the next tick: read again, without a dialog, nor a search that would show one.
-    tickAndAwaitItsRead(*store);
+    tickAndAwaitItsRead(*store, m_keychain);
     QCOMPARE(m_secrets->count("prompt"), 0);
     QCOMPARE(m_secrets->count("search-held"), 0);
     QVERIFY(!store->token());
@@ -397,14 +399,14 @@ void StoreKeychainTest::declinedAccessIsNotAskedForAtEachTick()
     QVERIFY(!store->message().contains("稍后自动重试"));
     QCOMPARE(m_secrets->count("prompt"), 1);
 
-    tickAndAwaitItsRead(*store);
+    tickAndAwaitItsRead(*store, m_keychain);
     QCOMPARE(m_secrets->count("prompt"), 0);
     QVERIFY(!store->token());
     QVERIFY2(store->message().contains("已在钥匙串的窗口中取消"), qPrintable(store->message()));
 
     // Allowed later in the database's own settings: read quietly at the next tick.
     m_secrets->setQuirks({});
-    tickAndAwaitItsRead(*store);
+    tickAndAwaitItsRead(*store, m_keychain);
     QCOMPARE(store->token(), QStringLiteral("tok"));
     QCOMPARE(m_secrets->count("prompt"), 0);
 }
@@ -433,7 +435,7 @@ void StoreKeychainTest::refusedTokenIsRemovedOnlyWhileStored()
     m_standin.setScript({{200, refusal("登录已过期")}});
     QCoro::waitFor(store.refresh());
     QVERIFY(!store.token());
-    awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount));
+    awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount));
     QCOMPARE(m_secrets->items().isEmpty(), removed);
     QCOMPARE(store.message(), QStringLiteral("登录已过期"));
 }
@@ -452,7 +454,7 @@ void StoreKeychainTest::readerWithoutPromptsLeavesALockedKeychain()
     m_secrets->lock("login");
     m_secrets->lock("other");
     const Keychain::Reading reading =
-        awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
+        awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount, Keychain::Prompting::Never));
     QCOMPARE(reading.outcome, Keychain::Reading::Outcome::Unavailable);
     QCOMPARE(reading.failure, Keychain::Failure::Locked);
     QCOMPARE(m_secrets->count("prompt"), 0);

@@ -52,6 +52,7 @@ private:
     static void tick(AttendanceStore &store) { QMetaObject::invokeMethod(&store, "tick"); }
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
     QDateTime m_now;
 };
@@ -64,7 +65,7 @@ void StoreRemindersTest::initTestCase()
 
 void StoreRemindersTest::init()
 {
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_environment.settings().setValue(ledgerKey, 0);
     m_environment.settings().setValue("dyx.punchReminders.enabled", true);
     m_standin.takeRequests();
@@ -257,7 +258,7 @@ void StoreRemindersTest::twoChecksRacingPostOnce()
 
 void StoreRemindersTest::testNotification()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount)); // works signed out too
     AttendanceStore store(m_environment.shared(), true);
     QCoro::waitFor(store.testPunchNotification());
     QCOMPARE(store.reminderMessage(), "没有找到桌面通知服务，测试通知无法显示。");

@@ -8,8 +8,8 @@ using namespace TokenKeeping;
 using Kind = Event::Kind;
 using Effect = Step::Effect;
 using Outcome = Keychain::Reading::Outcome;
-using Keychain::Failure;
-using Keychain::Prompting;
+using Failure = Keychain::Failure;
+using Prompting = Keychain::Prompting;
 
 Q_DECLARE_METATYPE(TokenKeeping::State)
 Q_DECLARE_METATYPE(TokenKeeping::Event)

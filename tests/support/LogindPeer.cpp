@@ -4,6 +4,7 @@
 // {"event":"sent"}. It quits when stdin closes.
 
 #include "PeerChannel.h"
+#include "platform/session/LoginNames.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -16,14 +17,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.registerService(QStringLiteral("org.freedesktop.login1"))) {
+    if (!bus.registerService(LoginNames::service)) {
         std::fputs("dyx-logind-peer: cannot own org.freedesktop.login1\n", stderr);
         return 2;
     }
     PeerChannel::readCommands(&app, [&](const QJsonObject &command) {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                         QStringLiteral("org.freedesktop.login1.Manager"),
-                                                         QStringLiteral("PrepareForSleep"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(LoginNames::path, LoginNames::managerInterface, LoginNames::prepareForSleep);
         signal.setArguments({command.value("sleep").toBool()});
         bus.send(signal);
         PeerChannel::printEvent({{"event", "sent"}});

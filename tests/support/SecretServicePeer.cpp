@@ -25,14 +25,14 @@
 // client dismisses one. It quits when stdin closes.
 
 #include "PeerChannel.h"
+#include "platform/secrets/Keychain.h"
 #include "platform/secrets/SecretCipher.h"
-#include "platform/secrets/SecretWire.h"
+#include "platform/secrets/SecretTypes.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
@@ -47,12 +47,12 @@
 #include <optional>
 
 using PeerChannel::printEvent;
-using Attributes = QMap<QString, QString>;
+using Attributes = SecretAttributes;
 
 namespace {
 
-const QString root = QStringLiteral("/org/freedesktop/secrets");
-const QString secretError = QStringLiteral("org.freedesktop.Secret.Error.");
+const QString &root = SecretNames::path;
+const QString &secretError = SecretNames::errorPrefix;
 
 struct Item
 {
@@ -173,7 +173,7 @@ private:
         else if (member == QLatin1String("ReadAlias"))
             reply(message,
                   {QVariant::fromValue(QDBusObjectPath(
-                      arguments.value(0).toString() == "default" ? collectionPath("login") : QStringLiteral("/")))});
+                      arguments.value(0).toString() == "default" ? collectionPath("login") : SecretNames::noObject))});
         else if (member == QLatin1String("Get") && arguments.value(1).toString() == QLatin1String("Collections"))
             reply(message, {QVariant::fromValue(QDBusVariant(paths({QDBusObjectPath(collectionPath("login")),
                                                                     QDBusObjectPath(collectionPath("other"))})))});
@@ -285,7 +285,7 @@ private:
         }
         const auto properties = qdbus_cast<QVariantMap>(message.arguments().value(0));
         const auto attributes =
-            qdbus_cast<Attributes>(properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes")));
+            qdbus_cast<Attributes>(properties.value(SecretNames::itemInterface + QStringLiteral(".Attributes")));
         const std::optional<QByteArray> plain = openSecret(qdbus_cast<WireSecret>(message.arguments().value(1)));
         if (!plain) {
             fail(message, QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
@@ -300,7 +300,7 @@ private:
             path = seed(collection, attributes, *plain);
         Item &item = m_items[path];
         item.secret = *plain;
-        item.label = properties.value(QStringLiteral("org.freedesktop.Secret.Item.Label")).toString();
+        item.label = properties.value(SecretNames::itemInterface + QStringLiteral(".Label")).toString();
         item.modified = ++m_clock;
         reply(message, {QVariant::fromValue(QDBusObjectPath(path)), QVariant::fromValue(QDBusObjectPath("/"))});
     }
@@ -380,7 +380,7 @@ private:
         }
         printEvent({{"event", "prompt"}});
         if (m_quirks.contains("prompt-vanish")) {
-            bus().unregisterService(QStringLiteral("org.freedesktop.secrets"));
+            bus().unregisterService(SecretNames::service);
             printEvent({{"event", "vanished"}});
         } else if (m_quirks.contains("prompt-dismiss")) {
             finishPrompt(path, true);
@@ -398,8 +398,8 @@ private:
             return;
         const QVariant result = dismissed ? QVariant(QString()) : found->second.complete();
         m_prompts.erase(found);
-        QDBusMessage completed = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.Secret.Prompt"),
-                                                            QStringLiteral("Completed"));
+        QDBusMessage completed =
+            QDBusMessage::createSignal(path, SecretNames::promptInterface, QStringLiteral("Completed"));
         completed.setArguments({dismissed, QVariant::fromValue(QDBusVariant(result))});
         bus().send(completed);
     }
@@ -429,8 +429,7 @@ QStringList toStrings(const QJsonArray &array)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    qDBusRegisterMetaType<WireSecret>();
-    qDBusRegisterMetaType<Attributes>();
+    registerSecretTypes();
     QStringList quirks;
     QStringList seeds;
     for (const QString &argument : app.arguments()) {
@@ -442,11 +441,11 @@ int main(int argc, char *argv[])
     SecretServicePeer service(quirks);
     for (const QString &seed : seeds) {
         service.seed(QStringLiteral("login"),
-                     {{"service", "cn.ferrolake.dyx.attendance-menubar"}, {"account", "auth-token"}}, seed.toUtf8());
+                     {{"service", Keychain::tokenService}, {"account", Keychain::tokenAccount}}, seed.toUtf8());
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerVirtualObject(root, &service, QDBusConnection::SubPath) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.secrets"))) {
+        !bus.registerService(SecretNames::service)) {
         std::fputs("dyx-secret-service-peer: cannot own org.freedesktop.secrets\n", stderr);
         return 2;
     }

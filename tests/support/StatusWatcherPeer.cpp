@@ -12,6 +12,7 @@
 // It quits when stdin closes.
 
 #include "PeerChannel.h"
+#include "platform/statusitem/StatusItemTypes.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -30,9 +31,9 @@
 
 namespace {
 
-const QString itemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
-const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+using StatusItemNames::itemInterface;
+using StatusItemNames::itemPath;
+using StatusItemNames::menuInterface;
 
 QVariant itemProperty(QDBusConnection &bus, const QString &item, const QString &name)
 {
@@ -179,9 +180,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Watcher watcher;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+    if (!bus.registerObject(StatusItemNames::watcherPath, &watcher,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
-        !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
+        !bus.registerService(StatusItemNames::watcherService)) {
         std::fputs("dyx-status-watcher-peer: cannot own org.kde.StatusNotifierWatcher\n", stderr);
         return 2;
     }

@@ -79,6 +79,7 @@ private:
     void save(QWidget &view, const QString &name);
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     StandinProcess m_standin;
     QDateTime m_now = QDateTime::fromString(QStringLiteral("2024-05-06T08:00:00Z"), Qt::ISODate); // 16:00
 };
@@ -227,7 +228,7 @@ void MenuViewTest::accountOfSpacesCannotSignIn()
 void MenuViewTest::errorLineComesBeforeTheReminderLine()
 {
     // Polling, so that the store has its notification sender.
-    QCoro::waitFor(Keychain::save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.save(QStringLiteral("tok"), Keychain::tokenService, Keychain::tokenAccount));
     m_standin.setScript({{200, testData("attendance-at-work.json")}, {500, {}}});
     const auto store = std::make_unique<AttendanceStore>(m_environment.shared(), true);
     store->setClock([this] { return m_now; });

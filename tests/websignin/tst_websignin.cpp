@@ -156,6 +156,7 @@ private:
     QString fakeHelper(const QString &name, const QByteArray &script, bool executable = true) const;
 
     TestEnvironment m_environment;
+    Keychain &m_keychain = m_environment.shared().keychain;
     QTemporaryDir m_home;
     QTemporaryDir m_scratch;
     StandinProcess m_standin{{"--automatic-sign-in", "--accept-token", hangingHelperToken}};
@@ -180,7 +181,7 @@ void WebSignInTest::initTestCase()
 
 void WebSignInTest::init()
 {
-    QCoro::waitFor(Keychain::deleteItem(Keychain::tokenService, Keychain::tokenAccount));
+    QCoro::waitFor(m_keychain.deleteItem(Keychain::tokenService, Keychain::tokenAccount));
     for (StandinProcess *standin : {&m_standin, &m_manualStandin, &m_privateCaStandin}) {
         standin->takeRequests();
         standin->takeSeenTokens();
@@ -222,13 +223,13 @@ void WebSignInTest::websiteTokenIsHandedOverAndRemembered()
     // Not the item that the Feishu page on the other host keeps under the same name.
     QVERIFY2(token.endsWith(".standin-signature"), qPrintable(token));
     QVERIFY(store.password().isEmpty());
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), token);
     QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000); // the refresh with the website's token
     QCOMPARE(store.userName(), "林晓雨");
     QVERIFY2(titles.text().startsWith("考勤 登录 → 考勤 同步中 → "), qPrintable(titles.text()));
 
     store.logout();
-    QVERIFY(!awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token());
+    QVERIFY(!awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token());
     m_standin.takeRequests();
 
     // The website still holds its sign-in: the next web sign-in needs no sign-in flow.
@@ -368,7 +369,7 @@ void WebSignInTest::tokenCountsAsSoonAsTheHelperWritesIt()
     AttendanceStore store(m_environment.shared(), false);
     store.loginWithFeishu();
     QTRY_COMPARE_WITH_TIMEOUT(store.token(), std::optional(hangingHelperToken), 5000);
-    QCOMPARE(awaitTask(Keychain::read(Keychain::tokenService, Keychain::tokenAccount)).token(), hangingHelperToken);
+    QCOMPARE(awaitTask(m_keychain.read(Keychain::tokenService, Keychain::tokenAccount)).token(), hangingHelperToken);
     QTRY_VERIFY_WITH_TIMEOUT(store.day().has_value(), 10000);
     QVERIFY(store.message().isEmpty());
     // Asked to close, it does not: it is ended after a while.

@@ -3,6 +3,7 @@
 // Notify call. With --fail every call is answered with an error. It quits when stdin closes.
 
 #include "PeerChannel.h"
+#include "platform/notifications/NotificationNames.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -76,9 +77,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     NotificationServer server(app.arguments().contains(QStringLiteral("--fail")));
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                            QDBusConnection::ExportAllSlots) ||
-        !bus.registerService(QStringLiteral("org.freedesktop.Notifications"))) {
+    if (!bus.registerObject(NotificationNames::path, &server, QDBusConnection::ExportAllSlots) ||
+        !bus.registerService(NotificationNames::service)) {
         std::fputs("dyx-notification-peer: cannot own org.freedesktop.Notifications\n", stderr);
         return 2;
     }

@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+using DesktopPortal::appearanceGroup;
+using DesktopPortal::settingsInterface;
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 
 // A portal that is starting or stuck must not keep the panel waiting for its colours.

@@ -1,5 +1,7 @@
 #include "platform/notifications/DesktopNotifications.h"
 
+#include "platform/notifications/NotificationNames.h"
+
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -11,16 +13,13 @@
 
 namespace {
 
-const QString serverService = QStringLiteral("org.freedesktop.Notifications");
-const QString serverPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString serverInterface = QStringLiteral("org.freedesktop.Notifications");
-
 // Qt's default of 25 s would leave a reminder check hanging on a stuck server.
 constexpr int callTimeoutMs = 3000;
 
 QDBusPendingCall callServer(const QString &method, const QVariantList &arguments = {})
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(serverService, serverPath, serverInterface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(NotificationNames::service, NotificationNames::path,
+                                                       NotificationNames::interface, method);
     call.setArguments(arguments);
     return QDBusConnection::sessionBus().asyncCall(call, callTimeoutMs);
 }

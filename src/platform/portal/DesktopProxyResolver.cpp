@@ -9,8 +9,6 @@
 
 namespace {
 
-const QString resolverInterface = QStringLiteral("org.freedesktop.portal.ProxyResolver");
-
 // A resolver that fetches a proxy script may take a while; a call to the service must not wait long.
 constexpr int lookupTimeoutMs = 3000;
 
@@ -18,8 +16,8 @@ constexpr int lookupTimeoutMs = 3000;
 
 QCoro::Task<std::optional<QStringList>> desktopProxiesFor(QUrl url)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path, resolverInterface,
-                                                       QStringLiteral("Lookup"));
+    QDBusMessage call = QDBusMessage::createMethodCall(DesktopPortal::service, DesktopPortal::path,
+                                                       DesktopPortal::proxyResolverInterface, QStringLiteral("Lookup"));
     call.setArguments({url.toString(QUrl::FullyEncoded)});
     const QDBusPendingReply<QStringList> reply =
         co_await QDBusConnection::sessionBus().asyncCall(call, lookupTimeoutMs);

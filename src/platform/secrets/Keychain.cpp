@@ -1,13 +1,20 @@
 #include "platform/secrets/Keychain.h"
 
-#include <QCoroSignal>
-#include <QObject>
-#include <QStringDecoder>
-#include <QTimer>
+#include "platform/secrets/Turns.h"
 
-using SecretService::Answer;
+#include <QStringDecoder>
+
 using SecretService::Failure;
 using SecretService::Prompting;
+
+// The service's client and the queue of operations, shared by the copies of a keychain.
+struct Keychain::Line
+{
+    explicit Line(SecretService::Limits limits) : secrets(limits) {}
+
+    SecretService::Client secrets;
+    Turns turns;
+};
 
 namespace {
 
@@ -17,48 +24,6 @@ SecretService::Attributes attributesOf(const QString &service, const QString &ac
 {
     return {{QStringLiteral("service"), service}, {QStringLiteral("account"), account}};
 }
-
-// Hands out turns in the order they were asked for; the next one starts from the event loop.
-class Turns : public QObject
-{
-    Q_OBJECT
-
-public:
-    QCoro::Task<> wait()
-    {
-        const quint64 ticket = m_issued++;
-        while (ticket != m_serving)
-            co_await qCoro(this, &Turns::advanced);
-    }
-
-    void done()
-    {
-        ++m_serving;
-        QTimer::singleShot(0, this, &Turns::advanced);
-    }
-
-signals:
-    void advanced();
-
-private:
-    quint64 m_issued = 0;
-    quint64 m_serving = 0;
-};
-
-Turns &turns()
-{
-    static Turns instance;
-    return instance;
-}
-
-// One keychain operation's turn, ended whichever way the operation returns.
-class Turn
-{
-public:
-    Turn() = default;
-    Turn(const Turn &) = delete;
-    ~Turn() { turns().done(); }
-};
 
 std::optional<QString> decodedText(const QByteArray &bytes)
 {
@@ -76,16 +41,16 @@ Keychain::Reading unavailable(Keychain::Failure failure)
 
 // Of several items of the pair (another program's, or left in a second collection), the one changed
 // last is the one in use.
-QCoro::Task<Answer<QDBusObjectPath>> newest(QList<QDBusObjectPath> items)
+QCoro::Task<Result<QDBusObjectPath, Failure>> newest(const SecretService::Client &secrets, QList<QDBusObjectPath> items)
 {
     QDBusObjectPath chosen = items.first();
     if (items.size() == 1)
         co_return chosen;
     quint64 chosenModified = 0;
     for (const QDBusObjectPath &item : items) {
-        const Answer<quint64> modified = co_await SecretService::modified(item);
+        const Result<quint64, Failure> modified = co_await secrets.modified(item);
         if (!modified.ok())
-            co_return modified.failure();
+            co_return modified.error();
         if (modified.value() > chosenModified) {
             chosen = item;
             chosenModified = modified.value();
@@ -99,94 +64,105 @@ QCoro::Task<Answer<QDBusObjectPath>> newest(QList<QDBusObjectPath> items)
 // Its items then count as locked, or, where `hidden` allows the prompt, are looked for again after it
 // is unlocked. Found open, it may have been unlocked since the search: the search is made again, so
 // that a user unlocking it just then is not taken for one with nothing stored.
-QCoro::Task<Answer<QList<QDBusObjectPath>>> itemsOf(SecretService::Attributes attributes, Prompting prompting,
-                                                    Prompting hidden)
+QCoro::Task<Result<QList<QDBusObjectPath>, Failure>> itemsOf(const SecretService::Client &secrets,
+                                                             SecretService::Attributes attributes, Prompting prompting,
+                                                             Prompting hidden)
 {
-    const Answer<QList<QDBusObjectPath>> items = co_await SecretService::findItems(attributes, prompting);
+    const Result<QList<QDBusObjectPath>, Failure> items = co_await secrets.findItems(attributes, prompting);
     if (!items.ok() || !items.value().isEmpty())
         co_return items;
-    const Answer<bool> locked = co_await SecretService::defaultCollectionLocked();
+    const Result<bool, Failure> locked = co_await secrets.defaultCollectionLocked();
     // A service that cannot tell is taken at its search's word.
-    if (!locked.ok() && locked.failure() != Failure::Refused)
-        co_return locked.failure();
+    if (!locked.ok() && locked.error() != Failure::Refused)
+        co_return locked.error();
     if (!locked.ok())
         co_return items;
     if (locked.value()) {
         if (hidden == Prompting::Never)
             co_return Failure::Locked;
-        const Answer<QDBusObjectPath> opened = co_await SecretService::unlockDefaultCollection();
+        const Result<QDBusObjectPath, Failure> opened = co_await secrets.unlockDefaultCollection();
         if (!opened.ok())
-            co_return opened.failure();
+            co_return opened.error();
     }
-    co_return co_await SecretService::findItems(attributes, prompting);
+    co_return co_await secrets.findItems(attributes, prompting);
 }
 
 } // namespace
 
-QCoro::Task<Keychain::Reading> Keychain::read(QString service, QString account, Prompting prompting)
+Keychain::Keychain(SecretService::Limits limits) : m_line(std::make_shared<Line>(limits)) {}
+
+// Each operation holds the line from its first statement on, which runs before the call returns.
+QCoro::Task<Keychain::Reading> Keychain::read(QString service, QString account, Prompting prompting) const
 {
-    co_await turns().wait();
-    const Turn turn;
+    const std::shared_ptr<Line> line = m_line;
+    co_await line->turns.wait();
+    const Turn turn(line->turns);
+    const SecretService::Client &secrets = line->secrets;
     // Never a prompt for what a locked collection may hide: its own settings decide whether a search
     // asks for the unlock, and the store asks again at its next tick.
-    const Answer<QList<QDBusObjectPath>> items =
-        co_await itemsOf(attributesOf(service, account), prompting, Prompting::Never);
+    const Result<QList<QDBusObjectPath>, Failure> items =
+        co_await itemsOf(secrets, attributesOf(service, account), prompting, Prompting::Never);
     if (!items.ok())
-        co_return unavailable(items.failure());
+        co_return unavailable(items.error());
     if (items.value().isEmpty())
         co_return Reading{};
-    const Answer<QDBusObjectPath> item = co_await newest(items.value());
+    const Result<QDBusObjectPath, Failure> item = co_await newest(secrets, items.value());
     if (!item.ok())
-        co_return unavailable(item.failure());
-    const Answer<QByteArray> bytes = co_await SecretService::secret(item.value());
+        co_return unavailable(item.error());
+    const Result<QByteArray, Failure> bytes = co_await secrets.secret(item.value());
     if (!bytes.ok())
-        co_return unavailable(bytes.failure());
+        co_return unavailable(bytes.error());
     const std::optional<QString> text = decodedText(bytes.value());
     if (!text)
         co_return Reading{};
     co_return Reading{Reading::Outcome::Found, *text};
 }
 
-QCoro::Task<Keychain::Change> Keychain::save(QString text, QString service, QString account)
+QCoro::Task<Keychain::Change> Keychain::save(QString text, QString service, QString account) const
 {
-    co_await turns().wait();
-    const Turn turn;
+    const std::shared_ptr<Line> line = m_line;
+    co_await line->turns.wait();
+    const Turn turn(line->turns);
+    const SecretService::Client &secrets = line->secrets;
     const SecretService::Attributes attributes = attributesOf(service, account);
-    const Answer<QDBusObjectPath> stored = co_await SecretService::storeItem(
+    const Result<QDBusObjectPath, Failure> stored = co_await secrets.storeItem(
         QStringLiteral("蓝杉杉考勤登录令牌"), attributes, text.toUtf8(), QStringLiteral("text/plain"));
     if (!stored.ok())
-        co_return Change{stored.failure()};
+        co_return Change{stored.error()};
     // Copies in other collections would outlive this save and could be read in its place.
-    const Answer<QList<QDBusObjectPath>> items = co_await SecretService::findItems(attributes, Prompting::Allowed);
+    const Result<QList<QDBusObjectPath>, Failure> items = co_await secrets.findItems(attributes, Prompting::Allowed);
     if (!items.ok())
         co_return Change{};
     for (const QDBusObjectPath &item : items.value()) {
         if (item != stored.value())
-            co_await SecretService::deleteItem(item);
+            co_await secrets.deleteItem(item);
     }
     co_return Change{};
 }
 
-QCoro::Task<Keychain::Change> Keychain::deleteItem(QString service, QString account, std::optional<QString> onlyHolding)
+QCoro::Task<Keychain::Change> Keychain::deleteItem(QString service, QString account,
+                                                   std::optional<QString> onlyHolding) const
 {
-    co_await turns().wait();
-    const Turn turn;
+    const std::shared_ptr<Line> line = m_line;
+    co_await line->turns.wait();
+    const Turn turn(line->turns);
+    const SecretService::Client &secrets = line->secrets;
     // A delete unlocks what a locked collection may hide: an item left there would sign in again.
-    const Answer<QList<QDBusObjectPath>> items =
-        co_await itemsOf(attributesOf(service, account), Prompting::Allowed, Prompting::Allowed);
+    const Result<QList<QDBusObjectPath>, Failure> items =
+        co_await itemsOf(secrets, attributesOf(service, account), Prompting::Allowed, Prompting::Allowed);
     if (!items.ok())
-        co_return Change{items.failure()};
+        co_return Change{items.error()};
     for (const QDBusObjectPath &item : items.value()) {
         if (onlyHolding) {
-            const Answer<QByteArray> bytes = co_await SecretService::secret(item);
+            const Result<QByteArray, Failure> bytes = co_await secrets.secret(item);
             if (!bytes.ok())
-                co_return Change{bytes.failure()};
+                co_return Change{bytes.error()};
             if (decodedText(bytes.value()) != onlyHolding)
                 continue;
         }
-        const Answer<SecretService::Done> deleted = co_await SecretService::deleteItem(item);
+        const Result<SecretService::Done, Failure> deleted = co_await secrets.deleteItem(item);
         if (!deleted.ok())
-            co_return Change{deleted.failure()};
+            co_return Change{deleted.error()};
     }
     co_return Change{};
 }
@@ -207,5 +183,3 @@ QString Keychain::describe(Failure failure)
     }
     return QStringLiteral("钥匙串拒绝了请求");
 }
-
-#include "Keychain.moc"

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "platform/Result.h"
+#include "platform/secrets/SecretCalls.h"
+#include "platform/secrets/SecretTypes.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDBusObjectPath>
 #include <QList>
-#include <QMap>
 #include <QString>
 
-#include <chrono>
 #include <functional>
-#include <variant>
 
 class QObject;
 
@@ -19,33 +20,7 @@ class QObject;
 // dismissed when the user leaves them open too long.
 namespace SecretService {
 
-using Attributes = QMap<QString, QString>;
-
-// Why the service did not do what was asked.
-enum class Failure {
-    NoService, // nothing serves org.freedesktop.secrets, or it went away
-    Locked,    // the items stay locked: the unlock was left open too long, or not to be asked
-    Declined,  // the user dismissed the service's dialog (an unlock, or a program's access to an item)
-    TimedOut,  // no answer in time
-    Refused,   // the service answered with an error, or with something that is not a valid answer
-};
-
-// A value, or why there is none.
-template <typename T>
-class Answer
-{
-public:
-    Answer(T value) : m_outcome(std::move(value)) {}
-    Answer(Failure failure) : m_outcome(failure) {}
-
-    bool ok() const { return std::holds_alternative<T>(m_outcome); }
-    const T &value() const { return std::get<T>(m_outcome); }
-    T &value() { return std::get<T>(m_outcome); }
-    Failure failure() const { return std::get<Failure>(m_outcome); }
-
-private:
-    std::variant<T, Failure> m_outcome;
-};
+using Attributes = SecretAttributes;
 
 struct Done
 {
@@ -56,34 +31,36 @@ struct Done
 // one that unlocks a collection.
 enum class Prompting { Allowed, AccessOnly, Never };
 
-struct Limits
-{
-    std::chrono::milliseconds call{5000};     // a call that shows nothing to the user
-    std::chrono::milliseconds prompt{120000}; // a dialog of the service, before it is dismissed
-};
-Limits limits();
-void setLimits(const Limits &limits);
-
 // Calls `appeared` whenever a Secret Service takes its name on the session bus, while `context` lives.
 void watchForService(QObject *context, std::function<void()> appeared);
 
-// The items whose attributes include all of these, in every collection. Locked ones are unlocked
-// first, through the service's prompt when that is allowed; they fail as Locked only when no item is
-// left to use, or at once when every collection is locked and no unlock is allowed.
-QCoro::Task<Answer<QList<QDBusObjectPath>>> findItems(Attributes attributes, Prompting prompting);
-// Whether the default collection, where items are stored, is locked (false when there is none). Some
-// services leave the items of a locked collection out of a search altogether, so that a search that
-// found nothing says nothing while it is locked.
-QCoro::Task<Answer<bool>> defaultCollectionLocked();
-// The default collection (made when there is none), unlocked through the service's prompt; fails as
-// Locked when it stays locked.
-QCoro::Task<Answer<QDBusObjectPath>> unlockDefaultCollection();
-QCoro::Task<Answer<QByteArray>> secret(QDBusObjectPath item);
-// When the item was last changed, in seconds since 1970.
-QCoro::Task<Answer<quint64>> modified(QDBusObjectPath item);
-// Into the default collection (made when there is none), replacing its item with the same attributes.
-QCoro::Task<Answer<QDBusObjectPath>> storeItem(QString label, Attributes attributes, QByteArray secret,
-                                               QString contentType);
-QCoro::Task<Answer<Done>> deleteItem(QDBusObjectPath item);
+// The client, with its time limits. Its calls must end before it goes.
+class Client
+{
+public:
+    explicit Client(Limits limits = {});
+
+    // The items whose attributes include all of these, in every collection. Locked ones are unlocked
+    // first, through the service's prompt when that is allowed; they fail as Locked only when no item
+    // is left to use, or at once when every collection is locked and no unlock is allowed.
+    QCoro::Task<Result<QList<QDBusObjectPath>, Failure>> findItems(Attributes attributes, Prompting prompting) const;
+    // Whether the default collection, where items are stored, is locked (false when there is none).
+    // Some services leave the items of a locked collection out of a search altogether, so that a search
+    // that found nothing says nothing while it is locked.
+    QCoro::Task<Result<bool, Failure>> defaultCollectionLocked() const;
+    // The default collection (made when there is none), unlocked through the service's prompt; fails as
+    // Locked when it stays locked.
+    QCoro::Task<Result<QDBusObjectPath, Failure>> unlockDefaultCollection() const;
+    QCoro::Task<Result<QByteArray, Failure>> secret(QDBusObjectPath item) const;
+    // When the item was last changed, in seconds since 1970.
+    QCoro::Task<Result<quint64, Failure>> modified(QDBusObjectPath item) const;
+    // Into the default collection (made when there is none), replacing its item with the same attributes.
+    QCoro::Task<Result<QDBusObjectPath, Failure>> storeItem(QString label, Attributes attributes, QByteArray secret,
+                                                            QString contentType) const;
+    QCoro::Task<Result<Done, Failure>> deleteItem(QDBusObjectPath item) const;
+
+private:
+    SecretCalls m_calls;
+};
 
 } // namespace SecretService

@@ -1,5 +1,7 @@
 #include "platform/session/SleepWatcher.h"
 
+#include "platform/session/LoginNames.h"
+
 #include <QDBusConnection>
 
 SleepWatcher::SleepWatcher(QObject *parent) : QObject(parent)
@@ -8,8 +10,7 @@ SleepWatcher::SleepWatcher(QObject *parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return;
-    bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+    bus.connect(LoginNames::service, LoginNames::path, LoginNames::managerInterface, LoginNames::prepareForSleep, this,
                 SLOT(prepareForSleep(bool)));
 }
 

@@ -1,7 +1,5 @@
 #include "platform/statusitem/DBusMenu.h"
 
-#include <QDBusMetaType>
-
 #include <QSet>
 #include <QTimer>
 
@@ -13,30 +11,8 @@
 
 namespace {
 
-// Far more than the menu has entries; the rest of a longer list from another program is not looked at,
-// so no caller can keep the event loop busy.
+// Far more than the menu has entries.
 constexpr qsizetype maxGroupSize = 64;
-
-// The bus library has taken in the whole of an overlong call before any of it reaches us; once the call
-// is done, the heap it grew is given back rather than kept for the life of the program.
-void releaseMemoryAfterwards()
-{
-    static bool pending = false;
-    if (std::exchange(pending, true))
-        return;
-    QTimer::singleShot(0, [] {
-        pending = false;
-        malloc_trim(0);
-    });
-}
-
-template <typename T>
-QList<T> capped(const QList<T> &list)
-{
-    if (list.size() > maxGroupSize)
-        releaseMemoryAfterwards();
-    return list.first(std::min(list.size(), maxGroupSize));
-}
 
 // Every property of an entry, as GetLayout and GetGroupProperties send them and as changes are announced.
 QVariantMap entryProperties(const DBusMenuEntry &entry)
@@ -79,96 +55,19 @@ bool sameLayout(const QList<DBusMenuEntry> &before, const QList<DBusMenuEntry> &
 
 } // namespace
 
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuLayout &layout)
-{
-    argument.beginStructure();
-    argument << layout.id << layout.properties;
-    argument.beginArray(qMetaTypeId<QDBusVariant>());
-    for (const DBusMenuLayout &child : layout.children)
-        argument << QDBusVariant(QVariant::fromValue(child));
-    argument.endArray();
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuLayout &layout)
-{
-    argument.beginStructure();
-    argument >> layout.id >> layout.properties;
-    argument.beginArray();
-    layout.children.clear();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        layout.children.append(qdbus_cast<DBusMenuLayout>(child.variant()));
-    }
-    argument.endArray();
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemProperties &item)
-{
-    argument.beginStructure();
-    argument << item.id << item.properties;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemProperties &item)
-{
-    argument.beginStructure();
-    argument >> item.id >> item.properties;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemPropertyNames &item)
-{
-    argument.beginStructure();
-    argument << item.id << item.names;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemPropertyNames &item)
-{
-    argument.beginStructure();
-    argument >> item.id >> item.names;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuEvent &event)
-{
-    argument.beginStructure();
-    argument << event.id << event.eventId << event.data << event.timestamp;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuEvent &event)
-{
-    argument.beginStructure();
-    argument >> event.id >> event.eventId >> event.data >> event.timestamp;
-    argument.endStructure();
-    return argument;
-}
-
 DBusMenu::DBusMenu(QObject *parent) : QObject(parent), m_adaptor(new DBusMenuAdaptor(this))
 {
-    registerTypes();
+    registerStatusItemTypes();
 }
 
-void DBusMenu::registerTypes()
+void DBusMenu::releaseMemoryAfterwards()
 {
-    qDBusRegisterMetaType<DBusMenuLayout>();
-    qDBusRegisterMetaType<DBusMenuItemProperties>();
-    qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
-    qDBusRegisterMetaType<DBusMenuItemPropertyNames>();
-    qDBusRegisterMetaType<DBusMenuItemPropertyNamesList>();
-    qDBusRegisterMetaType<DBusMenuEvent>();
-    qDBusRegisterMetaType<DBusMenuEventList>();
+    if (std::exchange(m_releasePending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_releasePending = false;
+        malloc_trim(0);
+    });
 }
 
 void DBusMenu::setEntries(const QList<DBusMenuEntry> &entries)
@@ -202,13 +101,21 @@ DBusMenuAdaptor::DBusMenuAdaptor(DBusMenu *menu) : QDBusAbstractAdaptor(menu), m
     setAutoRelaySignals(false);
 }
 
+template <typename T>
+QList<T> DBusMenuAdaptor::capped(const QList<T> &list) const
+{
+    if (list.size() > maxGroupSize)
+        m_menu->releaseMemoryAfterwards();
+    return list.first(std::min(list.size(), maxGroupSize));
+}
+
 bool DBusMenuAdaptor::knows(int id) const
 {
     return id == 0 || std::any_of(m_menu->entries().cbegin(), m_menu->entries().cend(),
                                   [id](const DBusMenuEntry &entry) { return entry.id == id; });
 }
 
-QStringList DBusMenuAdaptor::wantedNames(const QStringList &asked)
+QStringList DBusMenuAdaptor::wantedNames(const QStringList &asked) const
 {
     static const QStringList ours{
         QStringLiteral("children-display"), QStringLiteral("type"),        QStringLiteral("label"),

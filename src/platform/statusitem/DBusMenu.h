@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/statusitem/StatusItemTypes.h"
+
 #include <QDBusAbstractAdaptor>
-#include <QDBusArgument>
 #include <QDBusVariant>
 #include <QList>
 #include <QObject>
@@ -24,51 +25,6 @@ struct DBusMenuEntry
     friend bool operator==(const DBusMenuEntry &, const DBusMenuEntry &) = default;
 };
 
-// A menu node as com.canonical.dbusmenu sends it: (ia{sv}av), the children as variants of the same.
-struct DBusMenuLayout
-{
-    int id = 0;
-    QVariantMap properties;
-    QList<DBusMenuLayout> children;
-};
-struct DBusMenuItemProperties
-{
-    int id = 0;
-    QVariantMap properties;
-};
-using DBusMenuItemPropertiesList = QList<DBusMenuItemProperties>;
-struct DBusMenuItemPropertyNames
-{
-    int id = 0;
-    QStringList names;
-};
-using DBusMenuItemPropertyNamesList = QList<DBusMenuItemPropertyNames>;
-struct DBusMenuEvent
-{
-    int id = 0;
-    QString eventId;
-    QDBusVariant data;
-    uint timestamp = 0;
-};
-using DBusMenuEventList = QList<DBusMenuEvent>;
-
-Q_DECLARE_METATYPE(DBusMenuLayout)
-Q_DECLARE_METATYPE(DBusMenuItemProperties)
-Q_DECLARE_METATYPE(DBusMenuItemPropertiesList)
-Q_DECLARE_METATYPE(DBusMenuItemPropertyNames)
-Q_DECLARE_METATYPE(DBusMenuItemPropertyNamesList)
-Q_DECLARE_METATYPE(DBusMenuEvent)
-Q_DECLARE_METATYPE(DBusMenuEventList)
-
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuLayout &layout);
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuLayout &layout);
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemProperties &item);
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemProperties &item);
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemPropertyNames &item);
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemPropertyNames &item);
-QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuEvent &event);
-const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuEvent &event);
-
 // The flat menu of the status item, served over com.canonical.dbusmenu so that a panel can show it
 // (GNOME opens it on a single click). A click on an entry is reported as triggered(id).
 class DBusMenu : public QObject
@@ -77,8 +33,6 @@ class DBusMenu : public QObject
 
 public:
     explicit DBusMenu(QObject *parent = nullptr);
-
-    static void registerTypes();
 
     const QList<DBusMenuEntry> &entries() const { return m_entries; }
     // Replaces the entries. The panel is told what changed: the properties of entries it already shows
@@ -92,8 +46,13 @@ signals:
     void aboutToShow();
 
 private:
+    // The bus library has taken in the whole of an overlong call before any of it reaches us; once the
+    // call is done, the heap it grew is given back rather than kept for the life of the program.
+    void releaseMemoryAfterwards();
+
     QList<DBusMenuEntry> m_entries;
     uint m_revision = 1;
+    bool m_releasePending = false;
     class DBusMenuAdaptor *m_adaptor;
     friend class DBusMenuAdaptor;
 };
@@ -131,9 +90,13 @@ signals:
                                 const DBusMenuItemPropertyNamesList &removedProps);
 
 private:
+    // Of a longer list from another program only the start is looked at, so that no caller can keep the
+    // event loop busy.
+    template <typename T>
+    QList<T> capped(const QList<T> &list) const;
     // The property names to answer with: ours among those asked for, or all of ours when none were
     // named. Of a long list from a caller only the start is looked at, once per call.
-    static QStringList wantedNames(const QStringList &asked);
+    QStringList wantedNames(const QStringList &asked) const;
     QVariantMap properties(int id, const QStringList &names) const;
     bool knows(int id) const;
 

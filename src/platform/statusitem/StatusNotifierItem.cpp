@@ -1,6 +1,7 @@
 #include "platform/statusitem/StatusNotifierItem.h"
 
 #include "platform/statusitem/DBusMenu.h"
+#include "platform/statusitem/StatusItemTypes.h"
 #include "platform/statusitem/StatusNotifierItemAdaptor.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,9 @@
 
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QString itemPath = QStringLiteral("/StatusNotifierItem");
+using StatusItemNames::watcherInterface;
+using StatusItemNames::watcherPath;
+using StatusItemNames::watcherService;
 constexpr int callTimeoutMs = 3000;
 // A watcher that drops the item right after taking it (GNOME's AppIndicator extension does when our
 // answers reach it before it has seen our name) takes it when asked again a moment later; one that
@@ -37,7 +38,7 @@ StatusNotifierItem::StatusNotifierItem(QString id, QObject *parent)
       m_menu(new DBusMenu(this)),
       m_watcherWatcher(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange)
 {
-    StatusNotifierItemAdaptor::registerTypes();
+    registerStatusItemTypes();
     connect(&m_watcherWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString &, const QString &, const QString &newOwner) {
                 m_registered = false;
@@ -60,14 +61,14 @@ bool StatusNotifierItem::publish()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return false;
-    m_serviceName = QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid());
-    if (!bus.registerObject(itemPath, this, QDBusConnection::ExportAdaptors) ||
-        !bus.registerObject(menuObjectPath(), m_menu, QDBusConnection::ExportAdaptors) ||
+    m_serviceName = StatusItemNames::itemService(QCoreApplication::applicationPid());
+    if (!bus.registerObject(StatusItemNames::itemPath, this, QDBusConnection::ExportAdaptors) ||
+        !bus.registerObject(StatusItemNames::menuPath, m_menu, QDBusConnection::ExportAdaptors) ||
         !bus.registerService(m_serviceName))
         return false;
     // Watchers name a dropped item by the name it registered with, or by its bus's own name, and may
     // add its object path.
-    bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierItemUnregistered"), this,
+    bus.connect(watcherService, watcherPath, watcherInterface, QStringLiteral("StatusNotifierItemUnregistered"), this,
                 SLOT(registerAgainIfDropped(QString)));
     registerWithWatcher();
     return true;
@@ -88,7 +89,7 @@ void StatusNotifierItem::registerAgainIfDropped(const QString &item)
 
 void StatusNotifierItem::registerWithWatcher()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherService,
+    QDBusMessage call = QDBusMessage::createMethodCall(watcherService, watcherPath, watcherInterface,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call.setArguments({m_serviceName});
     auto *pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, callTimeoutMs), this);

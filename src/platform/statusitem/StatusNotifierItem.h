@@ -45,9 +45,8 @@ public:
     QList<QImage> iconImages() const { return m_iconImages; }
     QString iconThemePath() const { return m_iconTheme.path(); }
     QString serviceName() const { return m_serviceName; }
-    // The item's menu, shown by panels that open a menu on click, and where it is on the bus.
+    // The item's menu, shown by panels that open a menu on click.
     DBusMenu *menu() const { return m_menu; }
-    static QString menuObjectPath() { return QStringLiteral("/MenuBar"); }
 
     // The desktop's leave for the window that the next click opens to take the focus (Wayland). Kept
     // only when it looks like one: short and printable.

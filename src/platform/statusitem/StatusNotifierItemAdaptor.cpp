@@ -2,52 +2,12 @@
 
 #include "platform/statusitem/StatusNotifierItem.h"
 
-#include <QDBusMetaType>
 #include <QtEndian>
-
-QDBusArgument &operator<<(QDBusArgument &argument, const SniIconPixmap &pixmap)
-{
-    argument.beginStructure();
-    argument << pixmap.width << pixmap.height << pixmap.bytes;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, SniIconPixmap &pixmap)
-{
-    argument.beginStructure();
-    argument >> pixmap.width >> pixmap.height >> pixmap.bytes;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument &operator<<(QDBusArgument &argument, const SniToolTip &toolTip)
-{
-    argument.beginStructure();
-    argument << toolTip.iconName << toolTip.iconPixmaps << toolTip.title << toolTip.description;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument &operator>>(const QDBusArgument &argument, SniToolTip &toolTip)
-{
-    argument.beginStructure();
-    argument >> toolTip.iconName >> toolTip.iconPixmaps >> toolTip.title >> toolTip.description;
-    argument.endStructure();
-    return argument;
-}
 
 StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem *item)
     : QDBusAbstractAdaptor(item), m_item(item)
 {
     setAutoRelaySignals(false);
-}
-
-void StatusNotifierItemAdaptor::registerTypes()
-{
-    qDBusRegisterMetaType<SniIconPixmap>();
-    qDBusRegisterMetaType<SniIconPixmapList>();
-    qDBusRegisterMetaType<SniToolTip>();
 }
 
 QString StatusNotifierItemAdaptor::id() const
@@ -62,7 +22,7 @@ QString StatusNotifierItemAdaptor::title() const
 
 QDBusObjectPath StatusNotifierItemAdaptor::menu() const
 {
-    return QDBusObjectPath(StatusNotifierItem::menuObjectPath());
+    return QDBusObjectPath(StatusItemNames::menuPath);
 }
 
 QString StatusNotifierItemAdaptor::labelGuide() const

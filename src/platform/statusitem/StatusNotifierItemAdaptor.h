@@ -1,37 +1,12 @@
 #pragma once
 
+#include "platform/statusitem/StatusItemTypes.h"
+
 #include <QDBusAbstractAdaptor>
-#include <QDBusArgument>
 #include <QDBusObjectPath>
-#include <QList>
+#include <QString>
 
 class StatusNotifierItem;
-
-// One icon in the form the protocol sends it: width, height, ARGB32 in network byte order.
-struct SniIconPixmap
-{
-    int width = 0;
-    int height = 0;
-    QByteArray bytes;
-};
-using SniIconPixmapList = QList<SniIconPixmap>;
-
-struct SniToolTip
-{
-    QString iconName;
-    SniIconPixmapList iconPixmaps;
-    QString title;
-    QString description;
-};
-
-Q_DECLARE_METATYPE(SniIconPixmap)
-Q_DECLARE_METATYPE(SniIconPixmapList)
-Q_DECLARE_METATYPE(SniToolTip)
-
-QDBusArgument &operator<<(QDBusArgument &argument, const SniIconPixmap &pixmap);
-const QDBusArgument &operator>>(const QDBusArgument &argument, SniIconPixmap &pixmap);
-QDBusArgument &operator<<(QDBusArgument &argument, const SniToolTip &toolTip);
-const QDBusArgument &operator>>(const QDBusArgument &argument, SniToolTip &toolTip);
 
 // The org.kde.StatusNotifierItem interface of a StatusNotifierItem.
 class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
@@ -55,8 +30,6 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
 
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem *item);
-
-    static void registerTypes();
 
     QString category() const { return QStringLiteral("ApplicationStatus"); }
     QString id() const;

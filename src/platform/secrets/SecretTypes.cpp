@@ -1,4 +1,6 @@
-#include "platform/secrets/SecretWire.h"
+#include "platform/secrets/SecretTypes.h"
+
+#include <QDBusMetaType>
 
 QDBusArgument &operator<<(QDBusArgument &argument, const WireSecret &secret)
 {
@@ -14,4 +16,10 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, WireSecret &secre
     argument >> secret.session >> secret.parameters >> secret.value >> secret.contentType;
     argument.endStructure();
     return argument;
+}
+
+void registerSecretTypes()
+{
+    qDBusRegisterMetaType<WireSecret>();
+    qDBusRegisterMetaType<SecretAttributes>();
 }
