@@ -25,7 +25,7 @@ bool StandinSession::start(const QString &certs)
     m_port = quint16(QJsonDocument::fromJson(m_process.readLine()).object().value("port").toInt());
     if (m_port == 0)
         return false;
-    Settings::standard().setValue(SettingsKey::serviceHost, QStringLiteral("localhost:%1").arg(m_port));
+    Settings::standard().setValue(SettingsKey::serviceHost, host());
     Settings::standard().setValue(SettingsKey::serviceCaCertificates, certs + QStringLiteral("/ca.pem"));
     return true;
 }
