@@ -27,7 +27,7 @@ bool StandinSession::start(const QString &certs)
         return false;
     SettingsFiles files;
     const Settings settings = Settings::standard(files);
-    settings.setValue(SettingsKey::serviceHost, QStringLiteral("localhost:%1").arg(m_port));
+    settings.setValue(SettingsKey::serviceHost, host());
     settings.setValue(SettingsKey::serviceCaCertificates, certs + QStringLiteral("/ca.pem"));
     return true;
 }

@@ -15,7 +15,9 @@ public:
     // Starts it with the certificates in `certs` (ca.pem, server.pem, server.key); false when it did
     // not start.
     bool start(const QString &certs);
-    quint16 port() const { return m_port; }
+    // Its address, "127.0.0.1:PORT": where it listens, without a name to look up (a machine without
+    // /etc/hosts has no "localhost").
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     // Changes the sample employee's day: "at-work" or "punched-out".
     void setSampleDay(const QString &state);
 

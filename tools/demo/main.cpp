@@ -52,6 +52,12 @@ QCoro::Task<> walkThrough(AttendanceMenuBarApp &app, StandinSession &standin, QS
     store.setUsername(QStringLiteral("linxiaoyu"));
     store.setPassword(QStringLiteral("demo"));
     co_await store.login();
+    // Without the day's record every later picture would show the sign-in form, so the demo fails instead.
+    if (!store.day()) {
+        std::fprintf(stderr, "dyx-demo: the sample employee's day did not come: %s\n", qPrintable(store.message()));
+        QCoreApplication::exit(1);
+        co_return;
+    }
     co_await pause(800);
     triggerUserAction(UserAction::TestPunchNotification, store);
     co_await pause(500);
@@ -91,7 +97,7 @@ int main(int argc, char *argv[])
         std::fputs("dyx-demo: the stand-in service did not start\n", stderr);
         return 2;
     }
-    say(QStringLiteral("替身考勤服务: https://localhost:%1/ （任意账号，密码 demo）").arg(standin.port()));
+    say(QStringLiteral("替身考勤服务: https://%1/ （任意账号，密码 demo）").arg(standin.host()));
     NotificationDisplay notifications;
     if (!notifications.start()) {
         std::fputs("dyx-demo: the notification display did not start\n", stderr);
