@@ -64,15 +64,11 @@ QCoro::Task<Result<QList<QDBusObjectPath>, Failure>> Client::findItems(Attribute
 
 QCoro::Task<Result<QByteArray, Failure>> Client::secret(QDBusObjectPath item) const
 {
-    Failure failure = Failure::Refused;
+    // A secret that does not open in its session (a key the service botched) is asked for in a fresh one.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const Result<SecretSession, Failure> session = co_await SecretSession::open(m_calls);
-        if (!session.ok()) {
-            failure = session.error();
-            if (!worthAnotherSession(failure))
-                break;
-            continue;
-        }
+        if (!session.ok())
+            co_return session.error();
         const Result<QDBusMessage, Failure> reply = co_await m_calls.send(
             methodCall(item.path(), SecretNames::itemInterface, QStringLiteral("GetSecret"), session.value().path()),
             QStringLiteral("(oayays)"));
@@ -81,7 +77,7 @@ QCoro::Task<Result<QByteArray, Failure>> Client::secret(QDBusObjectPath item) co
         if (std::optional<QByteArray> plain = session.value().open(argument<WireSecret>(reply.value(), 0)))
             co_return *plain;
     }
-    co_return failure;
+    co_return Failure::Refused;
 }
 
 QCoro::Task<Result<quint64, Failure>> Client::modified(QDBusObjectPath item) const
@@ -128,33 +124,25 @@ QCoro::Task<Result<QDBusObjectPath, Failure>> Client::storeItem(QString label, A
     const QVariantMap properties{
         {SecretNames::itemInterface + QStringLiteral(".Label"), label},
         {SecretNames::itemInterface + QStringLiteral(".Attributes"), QVariant::fromValue(attributes)}};
-    Failure failure = Failure::Refused;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const Result<SecretSession, Failure> session = co_await SecretSession::open(m_calls);
-        if (!session.ok()) {
-            failure = session.error();
-            if (!worthAnotherSession(failure))
-                break;
-            continue;
-        }
-        const std::optional<WireSecret> sealed = session.value().seal(secret, contentType);
-        if (!sealed)
-            break;
-        const Result<QDBusMessage, Failure> reply =
-            co_await m_calls.send(methodCall(collection.value().path(), SecretNames::collectionInterface,
-                                             QStringLiteral("CreateItem"), properties, *sealed, true),
-                                  QStringLiteral("oo"));
-        if (!reply.ok())
-            co_return reply.error();
-        if (const auto prompt = argument<QDBusObjectPath>(reply.value(), 1); !isNoObject(prompt)) {
-            const Result<QDBusVariant, Failure> prompted = co_await runPrompt(m_calls, prompt, Failure::Refused);
-            if (!prompted.ok())
-                co_return prompted.error();
-            co_return qdbus_cast<QDBusObjectPath>(prompted.value().variant());
-        }
-        co_return argument<QDBusObjectPath>(reply.value(), 0);
+    const Result<SecretSession, Failure> session = co_await SecretSession::open(m_calls);
+    if (!session.ok())
+        co_return session.error();
+    const std::optional<WireSecret> sealed = session.value().seal(secret, contentType);
+    if (!sealed)
+        co_return Failure::Refused;
+    const Result<QDBusMessage, Failure> reply =
+        co_await m_calls.send(methodCall(collection.value().path(), SecretNames::collectionInterface,
+                                         QStringLiteral("CreateItem"), properties, *sealed, true),
+                              QStringLiteral("oo"));
+    if (!reply.ok())
+        co_return reply.error();
+    if (const auto prompt = argument<QDBusObjectPath>(reply.value(), 1); !isNoObject(prompt)) {
+        const Result<QDBusVariant, Failure> prompted = co_await runPrompt(m_calls, prompt, Failure::Refused);
+        if (!prompted.ok())
+            co_return prompted.error();
+        co_return qdbus_cast<QDBusObjectPath>(prompted.value().variant());
     }
-    co_return failure;
+    co_return argument<QDBusObjectPath>(reply.value(), 0);
 }
 
 QCoro::Task<Result<Done, Failure>> Client::deleteItem(QDBusObjectPath item) const

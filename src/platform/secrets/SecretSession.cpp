@@ -8,6 +8,16 @@ namespace SecretService {
 
 QCoro::Task<Result<SecretSession, Failure>> SecretSession::open(const SecretCalls &calls)
 {
+    Result<SecretSession, Failure> session = co_await openOnce(calls);
+    // Some services botch a session now and then (a key they cannot agree on): a second, fresh session
+    // is worth one try. A service that is absent or silent is not asked twice.
+    if (!session.ok() && session.error() == Failure::Refused)
+        session = co_await openOnce(calls);
+    co_return session;
+}
+
+QCoro::Task<Result<SecretSession, Failure>> SecretSession::openOnce(const SecretCalls &calls)
+{
     SecretSession session(calls);
     const Result<QDBusMessage, Failure> reply = co_await calls.send(
         methodCall(SecretNames::path, SecretNames::serviceInterface, QStringLiteral("OpenSession"),
@@ -64,11 +74,6 @@ void SecretSession::close()
 {
     if (!m_path.path().isEmpty() && !isNoObject(m_path))
         m_calls->post(methodCall(m_path.path(), SecretNames::sessionInterface, QStringLiteral("Close")));
-}
-
-bool worthAnotherSession(Failure failure)
-{
-    return failure == Failure::Refused;
 }
 
 } // namespace SecretService

@@ -18,6 +18,7 @@ namespace SecretService {
 class SecretSession
 {
 public:
+    // A second try in a fresh session where the service refused the first.
     static QCoro::Task<Result<SecretSession, Failure>> open(const SecretCalls &calls);
 
     SecretSession(SecretSession &&other) noexcept;
@@ -30,6 +31,7 @@ public:
 
 private:
     explicit SecretSession(const SecretCalls &calls) : m_calls(&calls) {}
+    static QCoro::Task<Result<SecretSession, Failure>> openOnce(const SecretCalls &calls);
 
     void close();
 
@@ -37,9 +39,5 @@ private:
     SecretCipher m_cipher;
     QDBusObjectPath m_path;
 };
-
-// Some services botch a session now and then (a key they cannot agree on): a second, fresh session
-// is worth one try. A service that is absent or silent is not asked twice.
-bool worthAnotherSession(Failure failure);
 
 } // namespace SecretService
