@@ -152,8 +152,8 @@ void MetricView::setSpokenName(const QString &name)
 
 void CountdownTile::setDeparture(const QString &target, const QString &time)
 {
-    setMetric(target, time);
-    setSpokenName(target + QStringLiteral(" 下班 ") + time);
+    // Spoken with its target; one name, so that a second with the same departure announces nothing.
+    setMetric(target, time, QStringLiteral("下班 ") + time);
 }
 
 CountdownTile::CountdownTile(QWidget *parent) : MetricView(Qt::AlignLeft, parent)

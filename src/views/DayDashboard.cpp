@@ -116,9 +116,9 @@ QWidget *DayDashboard::buildCard()
     auto *metrics = new QHBoxLayout;
     m_worked = new MetricView(Qt::AlignLeft, card);
     m_worked->setObjectName(QStringLiteral("workedMetric"));
-    // The day's main figure takes the focus as the dashboard comes up, for a screen reader to read; the
-    // keys move on from it to the buttons below.
-    m_worked->setFocusPolicy(Qt::ClickFocus);
+    // The day's main figure takes the focus as the dashboard comes up, for a screen reader to read. It and
+    // the departures are stops of Tab, so that the keys come back to them from the buttons below.
+    m_worked->setFocusPolicy(Qt::StrongFocus);
     m_target = new MetricView(Qt::AlignRight, card);
     m_target->setObjectName(QStringLiteral("targetMetric"));
     metrics->addWidget(m_worked, 0, Qt::AlignTop);
@@ -132,6 +132,7 @@ QWidget *DayDashboard::buildCard()
     for (CountdownTile *&tile : m_departures) {
         tile = new CountdownTile(card);
         tile->setObjectName(QStringLiteral("departure"));
+        tile->setFocusPolicy(Qt::StrongFocus);
         countdowns->addWidget(tile, 1);
     }
     rows->addLayout(countdowns);

@@ -411,9 +411,11 @@ void MenuBarAppTest::tabFollowsTheScreenInARing_data()
     QTest::newRow("signed out") << false << "passwordField"
                                 << QStringList{"feishuButton",  "accountField", "passwordField", "loginButton",
                                                "websiteButton", "moreActions",  "feishuButton"};
-    // The main figure is where the panel opens and signing in ends, not a stop of its own.
+    // The main figure, where the panel opens and signing in ends, and each departure are stops too, for
+    // the keys to come back to what a screen reader reads there.
     QTest::newRow("signed in") << true << "workedMetric"
-                               << QStringList{"refreshButton", "websiteButton", "moreActions", "refreshButton"};
+                               << QStringList{"workedMetric",  "departure",     "departure",   "departure",
+                                              "refreshButton", "websiteButton", "moreActions", "workedMetric"};
 }
 
 // Tab goes through the panel as it reads, top to bottom and left to right in a row, skipping what is

@@ -374,6 +374,19 @@ void MenuViewTest::dashboard_data()
                                 << QStringList{"15:30:00", "18:00:00", "20:00:00"};
 }
 
+namespace {
+
+int renamedDepartures = 0;
+
+void countRenamedDepartures(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::NameChanged && event->object() &&
+        event->object()->objectName() == QLatin1String("departure"))
+        ++renamedDepartures;
+}
+
+} // namespace
+
 void MenuViewTest::dashboard()
 {
     QFETCH(QString, reply);
@@ -409,6 +422,14 @@ void MenuViewTest::dashboard()
         QCOMPARE(departureTiles[i]->accessibleName(), tiles[i] + " 下班 " + values[i]);
     QCOMPARE(part<MetricView>(view, "targetMetric")->accessibleName(), card[6] + ' ' + card[7]);
     save(view, "dashboard-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+
+    // A second on, with the same departures, they tell assistive technology nothing new.
+    QTRY_VERIFY(QAccessible::isActive()); // as when a screen reader listens
+    renamedDepartures = 0;
+    QAccessible::installUpdateHandler(&countRenamedDepartures);
+    const auto restore = qScopeGuard([] { QAccessible::installUpdateHandler(nullptr); });
+    view.updateCard(m_now.addSecs(1));
+    QCOMPARE(renamedDepartures, 0);
 }
 
 void MenuViewTest::syncStatusAndNoDataLine()
