@@ -64,6 +64,7 @@ AttendanceMenuBarApp::AttendanceMenuBarApp(Keychain keychain)
     // Nowhere to show the title yet: the panel stands in.
     connect(m_statusArea.get(), &StatusArea::nowhereShown, this, &AttendanceMenuBarApp::showPanel);
     connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::updateStatusItem);
+    connect(&m_store, &AttendanceStore::changed, this, &AttendanceMenuBarApp::makePanelForTheDay);
     updateStatusItem();
     m_statusArea->setLabelGuide(widestMenuTitle()); // after the title, so no panel shows an empty label
 }
@@ -98,6 +99,14 @@ PanelWindow &AttendanceMenuBarApp::panel()
     if (!m_panel)
         m_panel = std::make_unique<PanelWindow>(m_store);
     return *m_panel;
+}
+
+void AttendanceMenuBarApp::makePanelForTheDay()
+{
+    // Made, with its fonts loaded and laid out, as soon as the day it shows has come in: the first click
+    // then only maps it, as later ones do. It costs the memory of its fonts, which that click would load.
+    if (!m_panel && m_store.day() && !m_store.isBusy())
+        panel();
 }
 
 void AttendanceMenuBarApp::showPanel()

@@ -31,7 +31,7 @@ public:
     static void prepareApplication();
 
     AttendanceStore &store() { return m_store; }
-    // The panel window, made on first use.
+    // The panel window, made on first use or once the first day has come in.
     PanelWindow &panel();
     // Opened away from the item (its menu, a second start): from the screen's edge nearest the pointer.
     void showPanel();
@@ -40,6 +40,7 @@ public:
 
 private:
     void updateStatusItem();
+    void makePanelForTheDay();
     void run(UserAction action);
 
     DesktopPalette m_palette;

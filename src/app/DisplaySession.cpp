@@ -62,7 +62,9 @@ void DisplaySession::keepOutOfTaskbars(QWindow &window)
         return;
     xcb_connection_t *connection = x11->connection();
     const auto id = xcb_window_t(window.winId());
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
+    // Asked for together, so that each open waits on the server once for them.
+    const auto [state, skipTaskbar, skipPager] =
+        internAtoms<3>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     // Added to what the toolkit has set (it keeps what it finds when it adds its own at mapping).
     std::vector<xcb_atom_t> atoms;
     const auto current = owned(
@@ -71,8 +73,7 @@ void DisplaySession::keepOutOfTaskbars(QWindow &window)
         const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(current.get()));
         atoms.assign(values, values + xcb_get_property_value_length(current.get()) / sizeof(xcb_atom_t));
     }
-    for (const char *name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t skip = internAtom(connection, name);
+    for (const xcb_atom_t skip : {skipTaskbar, skipPager}) {
         if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
             atoms.push_back(skip);
     }

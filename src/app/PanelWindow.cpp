@@ -74,6 +74,9 @@ PanelWindow::PanelWindow(AttendanceStore &store)
     // A screen reader says the day first as the panel opens.
     connect(&m_store, &AttendanceStore::changed, this, &PanelWindow::nameTheDay);
     nameTheDay();
+    // Its style and fonts are settled and its size known before it first opens.
+    ensurePolished();
+    layout->activate();
 }
 
 void PanelWindow::nameTheDay()
