@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +153,8 @@ private slots:
 
 private:
     void useWebsite(const StandinProcess &standin) const;
+    // A web sign-in whose token and failure land in these; its window closing is no news.
+    std::unique_ptr<FeishuLoginController> webSignIn(std::optional<QString> &token, QString &failure);
     // A shell script standing in for the helper program.
     QString fakeHelper(const QString &name, const QByteArray &script, bool executable = true) const;
 
@@ -201,6 +204,14 @@ void WebSignInTest::useWebsite(const StandinProcess &standin) const
 {
     m_environment.writeSettings(
         {{"dyx.service.host", standin.host()}, {"dyx.service.caCertificates", standin.caPath()}});
+}
+
+std::unique_ptr<FeishuLoginController> WebSignInTest::webSignIn(std::optional<QString> &token, QString &failure)
+{
+    return std::make_unique<FeishuLoginController>(
+        m_environment.settings(), m_environment.shared().webProfile,
+        [&token](const QString &handed) { token = handed; }, [] {},
+        [&failure](const QString &text) { failure = text; });
 }
 
 QString WebSignInTest::fakeHelper(const QString &name, const QByteArray &script, bool executable) const
@@ -580,11 +591,8 @@ void WebSignInTest::websiteCertificateIsCheckedAgainstTheServiceCa()
         m_privateCaStandin.seedToken(seed);
     std::optional<QString> token;
     QString failure;
-    FeishuLoginController controller(
-        m_environment.settings(), m_environment.shared().webProfile,
-        [&token](const QString &handed) { token = handed; }, [] {},
-        [&failure](const QString &text) { failure = text; });
-    controller.show();
+    const auto controller = webSignIn(token, failure);
+    controller->show();
     if (signsIn) {
         QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
         QVERIFY(failure.isEmpty());
@@ -620,11 +628,8 @@ void WebSignInTest::websiteLoadsThroughTheProxy()
     m_standin.seedToken(seed);
     std::optional<QString> token;
     QString failure;
-    FeishuLoginController controller(
-        m_environment.settings(), m_environment.shared().webProfile,
-        [&token](const QString &handed) { token = handed; }, [] {},
-        [&failure](const QString &text) { failure = text; });
-    controller.show();
+    const auto controller = webSignIn(token, failure);
+    controller->show();
     QTRY_COMPARE_WITH_TIMEOUT(token, std::optional(seed), 60000);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QList<ConnectProxy::Seen> seen = proxy.takeSeen();
