@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -61,23 +60,17 @@ void DisplaySession::keepOutOfTaskbars(QWindow &window)
     if (!x11)
         return;
     xcb_connection_t *connection = x11->connection();
-    const auto id = xcb_window_t(window.winId());
     // Asked for together, so that each open waits on the server once for them.
     const auto [state, skipTaskbar, skipPager] =
         internAtoms<3>(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
-    // Added to what the toolkit has set (it keeps what it finds when it adds its own at mapping).
+    // Ours alone: the toolkit adds its own to what it finds as it maps the window, and what the window
+    // manager kept from an earlier showing is not this one's.
     std::vector<xcb_atom_t> atoms;
-    const auto current = owned(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
-    if (current && current->format == 32 && current->type == XCB_ATOM_ATOM) {
-        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(current.get()));
-        atoms.assign(values, values + xcb_get_property_value_length(current.get()) / sizeof(xcb_atom_t));
-    }
     for (const xcb_atom_t skip : {skipTaskbar, skipPager}) {
-        if (skip != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), skip) == atoms.end())
+        if (skip != XCB_ATOM_NONE)
             atoms.push_back(skip);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
-                        atoms.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), state, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.data());
     xcb_flush(connection);
 }
