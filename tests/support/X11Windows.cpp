@@ -60,7 +60,9 @@ int closeWindowsOf(qint64 pid)
         xcb_send_event(x, 0, children[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
         ++asked;
     }
-    xcb_flush(x);
+    // A round trip before the connection closes: the display server drops requests it has not read yet
+    // from a client that is gone, and a busy server often has not.
+    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     return asked;
 }
 

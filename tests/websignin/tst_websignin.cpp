@@ -294,12 +294,9 @@ void WebSignInTest::userClosingTheWindowCallsOnClose()
     QVERIFY(m_manualStandin.waitForSeenToken(60000)); // the page is up, waiting for the user
     const QList<qint64> helpers = runningHelpers();
     QCOMPARE(helpers.size(), 1);
-    // The user clicks the window's close button, again if the window is still there.
-    QTimer user;
-    connect(&user, &QTimer::timeout, this, [helper = helpers.first()] { closeWindowsOf(helper); });
-    user.start(500);
-    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 60000); // the web engine may take long to end on a loaded machine
-    user.stop();
+    // The user clicks the window's close button once, as soon as the window is on screen.
+    QVERIFY(QTest::qWaitFor([helper = helpers.first()] { return closeWindowsOf(helper) > 0; }, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(closes, 1, 30000); // the web engine may take long to end on a loaded machine
     QTest::qWait(200);
     QCOMPARE(closes, 1);
     QCOMPARE(tokens, 0);
