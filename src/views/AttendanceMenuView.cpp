@@ -131,6 +131,8 @@ void AttendanceMenuView::render()
     const bool focusInPanel = isAncestorOf(focusWidget());
     if (!signedIn)
         m_signInForm->keepFocusFromLoginButton(focusWidget());
+    if (m_signInForm) // first, so that the focus goes to the field its content asks for
+        m_signInForm->render();
     setShown(signedIn ? static_cast<QWidget *>(m_dashboard) : m_signInForm, true);
     if (signedIn && m_shownSignedIn == false && focusInPanel)
         m_dashboard->focusMainFigure();
@@ -143,9 +145,6 @@ void AttendanceMenuView::render()
         setShown(gone, false);
     setFixedWidth(PanelStyle::scaled(signedIn ? signedInWidth : signedOutWidth));
     m_shownSignedIn = signedIn;
-
-    if (m_signInForm)
-        m_signInForm->render();
 
     // Once something works again, the next failure is news.
     if (m_store.message().isEmpty() && !m_store.isBusy())

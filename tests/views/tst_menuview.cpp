@@ -182,10 +182,16 @@ void MenuViewTest::signedInPanel()
     QCOMPARE(view.findChild<QWidget *>("timeline")->width(), 428);
     save(view, "signed-in-at-work");
 
+    store->setUsername(QStringLiteral("zhang.san"));
+    view.activateWindow();
+    part<QToolButton>(view, "refreshButton")->setFocus();
     store->logout(); // back to the form, width and footer together
     QTRY_COMPARE(view.width(), 380);
     QVERIFY(part<QPushButton>(view, "feishuButton")->isVisible());
     QVERIFY(!part<QToolButton>(view, "refreshButton")->isEnabled());
+    // The form made at this sign-out already holds the account: the focus waits in the password.
+    QCOMPARE(part<QLineEdit>(view, "accountField")->text(), "zhang.san");
+    QCOMPARE(view.focusWidget(), part<QLineEdit>(view, "passwordField"));
 }
 
 void MenuViewTest::loginWhileBusyAndAfterAFailure()
