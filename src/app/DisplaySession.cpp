@@ -1,6 +1,7 @@
 #include "app/DisplaySession.h"
 
 #include "platform/look/XcbReplies.h"
+#include "platform/session/QtPlatform.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -9,29 +10,21 @@
 
 #include <vector>
 
-namespace {
-
-const char *const platformVariable = "QT_QPA_PLATFORM";
-
-bool waylandDesktop()
-{
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
-}
-
-} // namespace
+using QtPlatform::waylandDesktop;
 
 bool DisplaySession::preferXWayland()
 {
-    if (!waylandDesktop() || qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsSet(platformVariable))
+    if (!waylandDesktop() || qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariableIsSet(QtPlatform::choiceVariable))
         return false;
     // Should XWayland fail to start, the program still comes up as a Wayland client.
-    qputenv(platformVariable, "xcb;wayland");
+    qputenv(QtPlatform::choiceVariable, "xcb;wayland");
     return true;
 }
 
 void DisplaySession::keepChoiceFromChildren()
 {
-    qunsetenv(platformVariable);
+    qunsetenv(QtPlatform::choiceVariable);
 }
 
 std::optional<QPoint> DisplaySession::pointer()

@@ -9,6 +9,7 @@
 #include "app/QuitOnSignals.h"
 #include "app/SingleInstance.h"
 #include "app/StatusLine.h"
+#include "platform/look/DesktopWindowScale.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -43,9 +44,12 @@ int main(int argc, char *argv[])
     }
 
     const bool xwayland = DisplaySession::preferXWayland();
+    const bool scaled = DesktopWindowScale::follow();
     QApplication app(argc, argv);
     if (xwayland)
         DisplaySession::keepChoiceFromChildren();
+    if (scaled)
+        DesktopWindowScale::keepFromChildren();
     AttendanceMenuBarApp::prepareApplication();
     quitOnSignals();
 

@@ -5,8 +5,8 @@
 #include "platform/look/DesktopColorScheme.h"
 #include "platform/portal/DesktopPortal.h"
 #include "store/AttendanceStore.h"
-#include "support/JsonLinesProcess.h"
 #include "support/TestEnvironment.h"
+#include "support/XSettingsManager.h"
 #include "support/XSettingsWriter.h"
 #include "views/AttendanceMenuView.h"
 #include "views/PanelStyle.h"
@@ -16,7 +16,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -130,24 +129,6 @@ bool isDark(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightnessF() < 0.5;
 }
-
-// The XSETTINGS manager of a desktop's settings daemon, publishing a GTK theme's name.
-class XSettingsManager
-{
-public:
-    bool start(const QString &theme)
-    {
-        return m_process.start(QStringLiteral(DYX_XSETTINGS_PEER_PATH), {theme}).value("event") == "ready";
-    }
-    bool send(const QJsonObject &command)
-    {
-        m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact));
-        return !m_process.nextEvent(5000).isEmpty();
-    }
-
-private:
-    JsonLinesProcess m_process;
-};
 
 // The colour the panel's footer draws its refresh symbol in.
 QColor refreshSymbolColor(PanelWindow &panel)

@@ -6,15 +6,6 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <memory>
-#include <string>
-
-namespace {
-
-// Settings blobs are a few kilobytes; a property larger than this is not one.
-constexpr uint32_t largestBlob = 256 * 1024;
-
-} // namespace
 
 XSettingsWatcher::XSettingsWatcher(QObject *parent) : QObject(parent)
 {
@@ -28,16 +19,11 @@ XSettingsWatcher::XSettingsWatcher(QObject *parent) : QObject(parent)
     int screenNumber = 0;
     if (xcb_parse_display(nullptr, &host, &display, &screenNumber))
         std::free(host);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 1; ++i)
-        xcb_screen_next(&screens);
-    m_root = screens.data->root;
-    m_selection = internAtom(m_connection, "_XSETTINGS_S" + std::to_string(screenNumber));
-    m_property = internAtom(m_connection, "_XSETTINGS_SETTINGS");
+    m_source = xsettingsSource(m_connection, screenNumber);
     m_managerMessage = internAtom(m_connection, "MANAGER");
     QCoreApplication::instance()->installNativeEventFilter(this);
     // A manager that starts later announces itself to the root window's structure listeners.
-    listenTo(m_root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    listenTo(m_source.root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     findManager();
 }
 
@@ -60,9 +46,7 @@ void XSettingsWatcher::listenTo(xcb_window_t window, uint32_t events)
 
 void XSettingsWatcher::findManager()
 {
-    const auto owner =
-        owned(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
-    m_manager = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+    m_manager = xsettingsManager(m_connection, m_source);
     if (m_manager != XCB_WINDOW_NONE)
         listenTo(m_manager, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     readSettings();
@@ -72,15 +56,9 @@ void XSettingsWatcher::readSettings()
 {
     XSettings settings;
     if (m_manager != XCB_WINDOW_NONE) {
-        const auto property = owned(xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, m_manager, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, largestBlob / 4),
-            nullptr));
-        if (property && property->format == 8 && property->bytes_after == 0) {
-            const QByteArrayView blob(static_cast<const char *>(xcb_get_property_value(property.get())),
-                                      xcb_get_property_value_length(property.get()));
-            settings = parseXSettings(blob).value_or(XSettings());
-        }
+        const QByteArray blob =
+            settingsProperty(m_connection, askForSettingsProperty(m_connection, m_manager, m_source.property));
+        settings = parseXSettings(blob).value_or(XSettings());
     }
     if (settings == m_settings)
         return;
@@ -96,14 +74,14 @@ bool XSettingsWatcher::nativeEventFilter(const QByteArray &eventType, void *mess
     switch (event->response_type & 0x7f) {
     case XCB_CLIENT_MESSAGE: {
         const auto *announcement = reinterpret_cast<const xcb_client_message_event_t *>(event);
-        if (announcement->window == m_root && announcement->type == m_managerMessage && announcement->format == 32 &&
-            announcement->data.data32[1] == m_selection)
+        if (announcement->window == m_source.root && announcement->type == m_managerMessage &&
+            announcement->format == 32 && announcement->data.data32[1] == m_source.selection)
             findManager();
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
         const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (change->window == m_manager && change->window != XCB_WINDOW_NONE && change->atom == m_property)
+        if (change->window == m_manager && change->window != XCB_WINDOW_NONE && change->atom == m_source.property)
             readSettings();
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/look/XSettingsBlob.h"
+#include "platform/look/XSettingsSource.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -34,9 +35,7 @@ private:
     void listenTo(xcb_window_t window, uint32_t events);
 
     xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = XCB_WINDOW_NONE;
-    xcb_atom_t m_selection = XCB_ATOM_NONE;
-    xcb_atom_t m_property = XCB_ATOM_NONE;
+    XSettingsSource m_source;
     xcb_atom_t m_managerMessage = XCB_ATOM_NONE;
     xcb_window_t m_manager = XCB_WINDOW_NONE;
     XSettings m_settings;

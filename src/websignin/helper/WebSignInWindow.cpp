@@ -103,8 +103,12 @@ WebSignInWindow::WebSignInWindow(QWebEngineProfile *profile, QUrl website, QList
 
     setWindowTitle(QStringLiteral("飞书登录 · 蓝杉杉考勤"));
     resize(500, 720);
-    if (const QScreen *screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (const QScreen *screen = QApplication::primaryScreen()) {
+        // A short screen, or one at a large scale, has less room.
+        const QRect room = screen->availableGeometry();
+        resize(size().boundedTo(room.size()));
+        move(room.center() - rect().center());
+    }
 
     m_poll.setInterval(1000);
     connect(&m_poll, &QTimer::timeout, this, &WebSignInWindow::readToken);

@@ -7,6 +7,7 @@
 
 #include "WebSignInWindow.h"
 #include "config.h"
+#include "platform/look/DesktopWindowScale.h"
 #include "platform/settings/Settings.h"
 #include "service/ProxyRules.h"
 #include "websignin/WebEngineProxy.h"
@@ -43,7 +44,11 @@ int main(int argc, char *argv[])
     const ProxyRules proxies = proxyRulesFromEnvironment(QProcessEnvironment::systemEnvironment());
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", webEngineProxySwitches(proxies).join(u' ').toUtf8());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // At the desktop's scale, as the tray program is: it keeps its reading from this window, which reads its own.
+    const bool scaled = DesktopWindowScale::follow();
     QApplication app(argc, argv);
+    if (scaled)
+        DesktopWindowScale::keepFromChildren();
     QApplication::setApplicationName(QStringLiteral(DYX_PROGRAM_NAME));
     QApplication::setApplicationVersion(QStringLiteral(DYX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(DYX_PROGRAM_NAME));
