@@ -34,12 +34,12 @@ std::optional<QPoint> DisplaySession::pointer()
     return QCursor::pos();
 }
 
-QPoint DisplaySession::fromDisplayPixels(QPoint point)
+QPoint DisplaySession::fromDisplayPixels(QPoint point, const QList<CompositorOutput> &outputs)
 {
     QList<ScaledScreen> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append({screen->geometry(), screen->devicePixelRatio()});
-    return ::fromDisplayPixels(point, screens);
+    return ::fromDisplayPixels(point, scaledAsOutputs(screens, outputs));
 }
 
 StatusAreaCorner DisplaySession::statusAreaCorner()

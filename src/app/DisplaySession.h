@@ -2,6 +2,7 @@
 
 #include "app/PanelPlacement.h"
 
+#include <QList>
 #include <QPoint>
 
 #include <optional>
@@ -23,8 +24,9 @@ void keepChoiceFromChildren();
 // pointer only over its own windows, so a click on the desktop's top bar leaves it wherever it was.
 std::optional<QPoint> pointer();
 
-// A point a status area reported, in the display server's pixels, as the program places windows.
-QPoint fromDisplayPixels(QPoint point);
+// A point a status area reported, in the display server's pixels, as the program places windows, with what
+// the Wayland compositor told of its outputs.
+QPoint fromDisplayPixels(QPoint point, const QList<CompositorOutput> &outputs);
 
 // Where the running desktop keeps its status area.
 StatusAreaCorner statusAreaCorner();

@@ -64,6 +64,17 @@ QPoint fromDisplayPixels(QPoint point, const QList<ScaledScreen> &screens)
     return point;
 }
 
+QList<ScaledScreen> scaledAsOutputs(const QList<ScaledScreen> &screens, const QList<CompositorOutput> &outputs)
+{
+    QList<ScaledScreen> scaled = screens;
+    for (ScaledScreen &screen : scaled) {
+        const auto output = std::ranges::find(outputs, screen.geometry.topLeft(), &CompositorOutput::position);
+        if (output != outputs.cend() && !screen.geometry.isEmpty())
+            screen.ratio = double(output->pixels.width()) / screen.geometry.width();
+    }
+    return scaled;
+}
+
 StatusAreaCorner statusAreaCorner(QStringView currentDesktop)
 {
     for (QStringView desktop : currentDesktop.split(u':')) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/wayland/CompositorOutput.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -53,6 +55,13 @@ struct ScaledScreen
 // device-independent pixels: a scaled screen (200 %) keeps its top left corner and halves what lies on it.
 // A point on no screen stays as it is.
 QPoint fromDisplayPixels(QPoint point, const QList<ScaledScreen> &screens);
+
+// The screens scaled as the desktop's status area counts on them, where the Wayland compositor has told
+// the size of the output at the same place in device pixels: status areas count in those, while XWayland
+// may give the program a screen of another size. KDE Plasma scaling X11 programs itself hands them a
+// 200 % output at its logical size, unscaled; GNOME hands over all device pixels and a ratio of 2. A
+// screen at no output's place keeps its own ratio.
+QList<ScaledScreen> scaledAsOutputs(const QList<ScaledScreen> &screens, const QList<CompositorOutput> &outputs);
 
 // Where a desktop, named as in XDG_CURRENT_DESKTOP, keeps its status area: KDE Plasma's panel is at the
 // bottom; GNOME's top bar, and most others', at the top.

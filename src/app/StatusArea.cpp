@@ -29,11 +29,13 @@ QList<DBusMenuEntry> busEntries(const QList<StatusEntry> &entries)
 
 } // namespace
 
-StatusArea::StatusArea(const QString &id, QObject *parent) : QObject(parent), m_item(id)
+StatusArea::StatusArea(const QString &id, QObject *parent)
+    : QObject(parent), m_item(id), m_outputs(qgetenv("WAYLAND_DISPLAY"))
 {
     connect(&m_item, &StatusNotifierItem::activated, this, [this](int x, int y) {
-        emit activated(x == 0 && y == 0 ? std::nullopt
-                                        : std::optional(DisplaySession::fromDisplayPixels(QPoint(x, y))));
+        emit activated(x == 0 && y == 0
+                           ? std::nullopt
+                           : std::optional(DisplaySession::fromDisplayPixels(QPoint(x, y), m_outputs.outputs())));
     });
     connect(m_item.menu(), &DBusMenu::triggered, this, &StatusArea::runBusEntry);
     connect(m_item.menu(), &DBusMenu::aboutToShow, this, &StatusArea::aboutToShowMenu);

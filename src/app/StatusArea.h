@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/statusitem/StatusNotifierItem.h"
+#include "platform/wayland/CompositorOutputs.h"
 #include "views/UserActions.h"
 
 #include <QHash>
@@ -74,6 +75,8 @@ private:
     void runBusEntry(int id);
 
     StatusNotifierItem m_item;
+    // Read from the start, so that the first click finds them.
+    CompositorOutputs m_outputs;
     bool m_shown = false; // a status area has taken the item at least once
     QString m_iconName;
     QHash<QString, QIcon> m_icons; // by name, each made once

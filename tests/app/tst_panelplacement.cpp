@@ -5,6 +5,7 @@
 Q_DECLARE_METATYPE(PanelOpening)
 Q_DECLARE_METATYPE(StatusAreaCorner)
 Q_DECLARE_METATYPE(ScaledScreen)
+Q_DECLARE_METATYPE(CompositorOutput)
 
 class PanelPlacementTest : public QObject
 {
@@ -97,29 +98,56 @@ void PanelPlacementTest::panelStaysWholeOnTheScreenAndAttached()
 void PanelPlacementTest::reportedPointInProgramPixels_data()
 {
     QTest::addColumn<QList<ScaledScreen>>("screens");
+    QTest::addColumn<QList<CompositorOutput>>("outputs");
     QTest::addColumn<QPoint>("reported");
     QTest::addColumn<QPoint>("point");
 
+    // Without word from a Wayland compositor, each screen's own ratio.
+    const QList<CompositorOutput> none;
     const QList<ScaledScreen> single{{QRect(0, 0, 1280, 800), 2}}; // a 2560×1600 screen at 200 %
-    QTest::newRow("unscaled") << QList<ScaledScreen>{{QRect(0, 0, 1920, 1080), 1}} << QPoint(1900, 10)
+    QTest::newRow("unscaled") << QList<ScaledScreen>{{QRect(0, 0, 1920, 1080), 1}} << none << QPoint(1900, 10)
                               << QPoint(1900, 10);
-    QTest::newRow("200 %, item at the left") << single << QPoint(1200, 32) << QPoint(600, 16);
-    QTest::newRow("200 %, item at the right") << single << QPoint(2230, 32) << QPoint(1115, 16);
-    QTest::newRow("125 %") << QList<ScaledScreen>{{QRect(0, 0, 1536, 864), 1.25}} << QPoint(1900, 20)
+    QTest::newRow("200 %, item at the left") << single << none << QPoint(1200, 32) << QPoint(600, 16);
+    QTest::newRow("200 %, item at the right") << single << none << QPoint(2230, 32) << QPoint(1115, 16);
+    QTest::newRow("125 %") << QList<ScaledScreen>{{QRect(0, 0, 1536, 864), 1.25}} << none << QPoint(1900, 20)
                            << QPoint(1520, 16);
     // A second screen at 100 % right of a 200 % one keeps its own origin.
     const QList<ScaledScreen> mixed{{QRect(0, 0, 1280, 800), 2}, {QRect(2560, 0, 1920, 1080), 1}};
-    QTest::newRow("second screen") << mixed << QPoint(4000, 10) << QPoint(4000, 10);
-    QTest::newRow("first of two") << mixed << QPoint(2000, 10) << QPoint(1000, 5);
-    QTest::newRow("on no screen") << single << QPoint(3000, 10) << QPoint(3000, 10);
+    QTest::newRow("second screen") << mixed << none << QPoint(4000, 10) << QPoint(4000, 10);
+    QTest::newRow("first of two") << mixed << none << QPoint(2000, 10) << QPoint(1000, 5);
+    QTest::newRow("on no screen") << single << none << QPoint(3000, 10) << QPoint(3000, 10);
+
+    // KDE Plasma scaling X11 programs itself: XWayland's screen has the output's logical size at a ratio of
+    // 1, and the status area counts the output's device pixels.
+    const QList<CompositorOutput> output200{{QPoint(0, 0), QSize(2560, 1600)}};
+    const QList<ScaledScreen> logical{{QRect(0, 0, 1280, 800), 1}};
+    QTest::newRow("KDE 200 %, item bottom right") << logical << output200 << QPoint(2152, 1554) << QPoint(1076, 777);
+    QTest::newRow("KDE 125 %") << QList<ScaledScreen>{{QRect(0, 0, 1536, 864), 1}}
+                               << QList<CompositorOutput>{{QPoint(0, 0), QSize(1920, 1080)}} << QPoint(1900, 1060)
+                               << QPoint(1520, 848);
+    // GNOME: XWayland's screen has all the device pixels, and the program scales them by 2 itself.
+    QTest::newRow("GNOME 200 %") << single << output200 << QPoint(2230, 32) << QPoint(1115, 16);
+    // Two outputs, each scaled as its own: KDE lays them out logically, GNOME by device pixels.
+    const QList<ScaledScreen> kdeTwo{{QRect(0, 0, 1280, 800), 1}, {QRect(1280, 0, 1920, 1080), 1}};
+    const QList<CompositorOutput> kdeOutputs{{QPoint(0, 0), QSize(2560, 1600)}, {QPoint(1280, 0), QSize(1920, 1080)}};
+    QTest::newRow("KDE, 200 % of two") << kdeTwo << kdeOutputs << QPoint(2152, 1554) << QPoint(1076, 777);
+    QTest::newRow("KDE, 100 % of two") << kdeTwo << kdeOutputs << QPoint(3000, 1060) << QPoint(3000, 1060);
+    const QList<ScaledScreen> gnomeTwo{{QRect(0, 0, 1280, 800), 2}, {QRect(2560, 0, 960, 540), 2}};
+    const QList<CompositorOutput> gnomeOutputs{{QPoint(0, 0), QSize(2560, 1600)}, {QPoint(2560, 0), QSize(1920, 1080)}};
+    QTest::newRow("GNOME, second of two") << gnomeTwo << gnomeOutputs << QPoint(4000, 10) << QPoint(3280, 5);
+    QTest::newRow("GNOME, first of two") << gnomeTwo << gnomeOutputs << QPoint(2230, 32) << QPoint(1115, 16);
+    // An output at no screen's place says nothing of any screen.
+    QTest::newRow("output elsewhere") << logical << QList<CompositorOutput>{{QPoint(1280, 0), QSize(2560, 1600)}}
+                                      << QPoint(1000, 700) << QPoint(1000, 700);
 }
 
 void PanelPlacementTest::reportedPointInProgramPixels()
 {
     QFETCH(QList<ScaledScreen>, screens);
+    QFETCH(QList<CompositorOutput>, outputs);
     QFETCH(QPoint, reported);
     QFETCH(QPoint, point);
-    QCOMPARE(fromDisplayPixels(reported, screens), point);
+    QCOMPARE(fromDisplayPixels(reported, scaledAsOutputs(screens, outputs)), point);
 }
 
 void PanelPlacementTest::statusAreaCornerOfDesktop_data()
