@@ -31,6 +31,9 @@ struct Output
     QSize mode;
     bool sideways = false;
 
+    Output() = default;
+    Output(const Output &) = delete; // it owns the proxies the compositor's events arrive on
+    Output &operator=(const Output &) = delete;
     ~Output()
     {
         if (logical)
