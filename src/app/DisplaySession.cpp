@@ -47,6 +47,12 @@ StatusAreaCorner DisplaySession::statusAreaCorner()
     return ::statusAreaCorner(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
+QByteArray DisplaySession::compositorOfClickPoints()
+{
+    return reportsInOutputPixels(qEnvironmentVariable("XDG_CURRENT_DESKTOP")) ? qgetenv("WAYLAND_DISPLAY")
+                                                                              : QByteArray();
+}
+
 void DisplaySession::keepOutOfTaskbars(QWindow &window)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

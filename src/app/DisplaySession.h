@@ -31,6 +31,9 @@ QPoint fromDisplayPixels(QPoint point, const QList<CompositorOutput> &outputs);
 // Where the running desktop keeps its status area.
 StatusAreaCorner statusAreaCorner();
 
+// The Wayland display to ask for its outputs, for a status area that counts in their pixels; else none.
+QByteArray compositorOfClickPoints();
+
 // Keeps a window that belongs to the status item out of the desktop's taskbar and window switcher, as
 // a menu is. For an X11 window about to be shown: a window manager reads the state as the window maps.
 void keepOutOfTaskbars(QWindow &window);

@@ -17,6 +17,16 @@ QRect panelArea(const QRect &availableScreen)
     return availableScreen.adjusted(gap, gap, -gap, -gap);
 }
 
+// XDG_CURRENT_DESKTOP lists the desktop's names, most specific first.
+bool isKdePlasma(QStringView currentDesktop)
+{
+    for (QStringView desktop : currentDesktop.split(u':')) {
+        if (desktop.compare(u"KDE", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QPoint> panelAnchor(const PanelOpening &opening)
@@ -77,9 +87,10 @@ QList<ScaledScreen> scaledAsOutputs(const QList<ScaledScreen> &screens, const QL
 
 StatusAreaCorner statusAreaCorner(QStringView currentDesktop)
 {
-    for (QStringView desktop : currentDesktop.split(u':')) {
-        if (desktop.compare(u"KDE", Qt::CaseInsensitive) == 0)
-            return StatusAreaCorner::BottomRight;
-    }
-    return StatusAreaCorner::TopRight;
+    return isKdePlasma(currentDesktop) ? StatusAreaCorner::BottomRight : StatusAreaCorner::TopRight;
+}
+
+bool reportsInOutputPixels(QStringView currentDesktop)
+{
+    return isKdePlasma(currentDesktop);
 }

@@ -56,13 +56,17 @@ struct ScaledScreen
 // A point on no screen stays as it is.
 QPoint fromDisplayPixels(QPoint point, const QList<ScaledScreen> &screens);
 
-// The screens scaled as the desktop's status area counts on them, where the Wayland compositor has told
-// the size of the output at the same place in device pixels: status areas count in those, while XWayland
-// may give the program a screen of another size. KDE Plasma scaling X11 programs itself hands them a
-// 200 % output at its logical size, unscaled; GNOME hands over all device pixels and a ratio of 2. A
-// screen at no output's place keeps its own ratio.
+// The screens scaled as a status area that counts in its outputs' device pixels counts on them, where the
+// Wayland compositor has told the size of the output at the same place: XWayland may give the program a
+// screen of another size (KDE Plasma scaling X11 programs itself hands them a 200 % output at its logical
+// size, unscaled). A screen at no output's place keeps its own ratio.
 QList<ScaledScreen> scaledAsOutputs(const QList<ScaledScreen> &screens, const QList<CompositorOutput> &outputs);
 
 // Where a desktop, named as in XDG_CURRENT_DESKTOP, keeps its status area: KDE Plasma's panel is at the
 // bottom; GNOME's top bar, and most others', at the top.
 StatusAreaCorner statusAreaCorner(QStringView currentDesktop);
+
+// Whether a desktop's status area reports clicks in its outputs' device pixels, whatever screens XWayland
+// gives X11 programs: KDE Plasma's does. GNOME's reports in XWayland's own pixels, also where those are
+// logical (its fractional scaling).
+bool reportsInOutputPixels(QStringView currentDesktop);

@@ -30,7 +30,7 @@ QList<DBusMenuEntry> busEntries(const QList<StatusEntry> &entries)
 } // namespace
 
 StatusArea::StatusArea(const QString &id, QObject *parent)
-    : QObject(parent), m_item(id), m_outputs(qgetenv("WAYLAND_DISPLAY"))
+    : QObject(parent), m_item(id), m_outputs(DisplaySession::compositorOfClickPoints())
 {
     connect(&m_item, &StatusNotifierItem::activated, this, [this](int x, int y) {
         emit activated(x == 0 && y == 0

@@ -16,8 +16,8 @@ private slots:
     void panelStaysWholeOnTheScreenAndAttached();
     void reportedPointInProgramPixels_data();
     void reportedPointInProgramPixels();
-    void statusAreaCornerOfDesktop_data();
-    void statusAreaCornerOfDesktop();
+    void statusAreaOfDesktop_data();
+    void statusAreaOfDesktop();
 };
 
 namespace {
@@ -125,17 +125,19 @@ void PanelPlacementTest::reportedPointInProgramPixels_data()
     QTest::newRow("KDE 125 %") << QList<ScaledScreen>{{QRect(0, 0, 1536, 864), 1}}
                                << QList<CompositorOutput>{{QPoint(0, 0), QSize(1920, 1080)}} << QPoint(1900, 1060)
                                << QPoint(1520, 848);
-    // GNOME: XWayland's screen has all the device pixels, and the program scales them by 2 itself.
-    QTest::newRow("GNOME 200 %") << single << output200 << QPoint(2230, 32) << QPoint(1115, 16);
-    // Two outputs, each scaled as its own: KDE lays them out logically, GNOME by device pixels.
+    // Where XWayland's screen has all the device pixels and the program scales them by 2 itself, the
+    // outputs change nothing.
+    QTest::newRow("device pixels, 200 %") << single << output200 << QPoint(2230, 32) << QPoint(1115, 16);
+    // Two outputs, each scaled as its own: KDE lays them out logically, XWayland in device pixels by those.
     const QList<ScaledScreen> kdeTwo{{QRect(0, 0, 1280, 800), 1}, {QRect(1280, 0, 1920, 1080), 1}};
     const QList<CompositorOutput> kdeOutputs{{QPoint(0, 0), QSize(2560, 1600)}, {QPoint(1280, 0), QSize(1920, 1080)}};
     QTest::newRow("KDE, 200 % of two") << kdeTwo << kdeOutputs << QPoint(2152, 1554) << QPoint(1076, 777);
     QTest::newRow("KDE, 100 % of two") << kdeTwo << kdeOutputs << QPoint(3000, 1060) << QPoint(3000, 1060);
-    const QList<ScaledScreen> gnomeTwo{{QRect(0, 0, 1280, 800), 2}, {QRect(2560, 0, 960, 540), 2}};
-    const QList<CompositorOutput> gnomeOutputs{{QPoint(0, 0), QSize(2560, 1600)}, {QPoint(2560, 0), QSize(1920, 1080)}};
-    QTest::newRow("GNOME, second of two") << gnomeTwo << gnomeOutputs << QPoint(4000, 10) << QPoint(3280, 5);
-    QTest::newRow("GNOME, first of two") << gnomeTwo << gnomeOutputs << QPoint(2230, 32) << QPoint(1115, 16);
+    const QList<ScaledScreen> deviceTwo{{QRect(0, 0, 1280, 800), 2}, {QRect(2560, 0, 960, 540), 2}};
+    const QList<CompositorOutput> deviceOutputs{{QPoint(0, 0), QSize(2560, 1600)},
+                                                {QPoint(2560, 0), QSize(1920, 1080)}};
+    QTest::newRow("device pixels, second of two") << deviceTwo << deviceOutputs << QPoint(4000, 10) << QPoint(3280, 5);
+    QTest::newRow("device pixels, first of two") << deviceTwo << deviceOutputs << QPoint(2230, 32) << QPoint(1115, 16);
     // An output at no screen's place says nothing of any screen.
     QTest::newRow("output elsewhere") << logical << QList<CompositorOutput>{{QPoint(1280, 0), QSize(2560, 1600)}}
                                       << QPoint(1000, 700) << QPoint(1000, 700);
@@ -150,25 +152,28 @@ void PanelPlacementTest::reportedPointInProgramPixels()
     QCOMPARE(fromDisplayPixels(reported, scaledAsOutputs(screens, outputs)), point);
 }
 
-void PanelPlacementTest::statusAreaCornerOfDesktop_data()
+void PanelPlacementTest::statusAreaOfDesktop_data()
 {
     QTest::addColumn<QString>("currentDesktop");
     QTest::addColumn<StatusAreaCorner>("corner");
+    QTest::addColumn<bool>("outputPixels"); // its clicks counted in the compositor's device pixels
 
-    QTest::newRow("GNOME") << "GNOME" << StatusAreaCorner::TopRight;
-    QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << StatusAreaCorner::TopRight;
-    QTest::newRow("KDE Plasma") << "KDE" << StatusAreaCorner::BottomRight;
-    QTest::newRow("KDE named second") << "X-Custom:KDE" << StatusAreaCorner::BottomRight;
-    QTest::newRow("sway") << "sway" << StatusAreaCorner::TopRight;
-    QTest::newRow("unknown") << "" << StatusAreaCorner::TopRight;
-    QTest::newRow("a name that only contains KDE") << "NotKDEish" << StatusAreaCorner::TopRight;
+    QTest::newRow("GNOME") << "GNOME" << StatusAreaCorner::TopRight << false;
+    QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << StatusAreaCorner::TopRight << false;
+    QTest::newRow("KDE Plasma") << "KDE" << StatusAreaCorner::BottomRight << true;
+    QTest::newRow("KDE named second") << "X-Custom:KDE" << StatusAreaCorner::BottomRight << true;
+    QTest::newRow("sway") << "sway" << StatusAreaCorner::TopRight << false;
+    QTest::newRow("unknown") << "" << StatusAreaCorner::TopRight << false;
+    QTest::newRow("a name that only contains KDE") << "NotKDEish" << StatusAreaCorner::TopRight << false;
 }
 
-void PanelPlacementTest::statusAreaCornerOfDesktop()
+void PanelPlacementTest::statusAreaOfDesktop()
 {
     QFETCH(QString, currentDesktop);
     QFETCH(StatusAreaCorner, corner);
+    QFETCH(bool, outputPixels);
     QCOMPARE(statusAreaCorner(currentDesktop), corner);
+    QCOMPARE(reportsInOutputPixels(currentDesktop), outputPixels);
 }
 
 QTEST_GUILESS_MAIN(PanelPlacementTest)
